@@ -1,32 +1,4 @@
+#include "div/division.h"
 #include "fraction/dialogue.h"
-#include "fraction/text.h"
 
-namespace {
-
-using fraction::join;
-using fraction::site_address;
-
-constexpr auto heading = join("\n VISIT REGULAR ON ", site_address);
-
-constexpr auto farewell = join(
-    "\n\n\n                               < THANK YOU FOR USING. >",
-    "\n\n     < PROGRAM TO FIND DIVISION OF FRACTION NUMBER, BUILT ON 12-04-2015. >",
-    "\n\n                                -----< BY >-----",
-    "\n\n         >----------------------> ", site_address, " <--------------------<");
-
-// (a/b) / (c/d) as the cross products (a*d) / (b*c).
-fraction::fraction divide(fraction::fraction first, fraction::fraction second) {
-    return {first.num * second.dnum, first.dnum * second.num};
-}
-
-constexpr fraction::fraction_op division{
-    heading.data(),
-    "\n**********************************",
-    "\n NOT A VALID FRACTION NUMBER !",
-    farewell.data(),
-    divide,
-};
-
-}  // namespace
-
-int main() { return fraction::run_dialogue(division); }
+int main() { return fraction::run_dialogue(fraction::division); }

@@ -1,30 +1,4 @@
 #include "fraction/dialogue.h"
-#include "fraction/text.h"
+#include "mul/multiplication.h"
 
-namespace {
-
-using fraction::join;
-using fraction::site_address;
-
-constexpr auto farewell = join(
-    "\n\n\n                               < THANK YOU FOR USING. >",
-    "\n\n   < PROGRAM TO FIND MULTIPLICATION OF FRACTION NUMBER, BUILT ON 12-04-2015. >",
-    "\n\n                                -----< BY >-----",
-    "\n\n         >----------------------> ", site_address, " <--------------------<",
-    "                             \n");
-
-fraction::fraction multiply(fraction::fraction first, fraction::fraction second) {
-    return {first.num * second.num, first.dnum * second.dnum};
-}
-
-constexpr fraction::fraction_op multiplication{
-    "\n\t\tYOUR WELCOME TO THE MULTIPLICATION OF FRACTION NUMBER.",
-    "\n\t\t******************************************************",
-    "\n NOT A VALID FRACTION NUMBER !       ",
-    farewell.data(),
-    multiply,
-};
-
-}  // namespace
-
-int main() { return fraction::run_dialogue(multiplication); }
+int main() { return fraction::run_dialogue(fraction::multiplication); }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "fraction/fraction_op.h"
+
+namespace fraction {
+
+// The division program's texts and its cross-product pairing.
+extern const fraction_op division;
+
+}  // namespace fraction

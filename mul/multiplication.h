@@ -1,0 +1,10 @@
+#pragma once
+
+#include "fraction/fraction_op.h"
+
+namespace fraction {
+
+// The multiplication program's texts and its straight-across pairing.
+extern const fraction_op multiplication;
+
+}  // namespace fraction

@@ -1,0 +1,84 @@
+// The dialogue run in-process on in-memory streams, with a stand-in for
+// the console's key wait.
+
+#include "fraction/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialogue_cases.h"
+#include "div/division.h"
+#include "mul/multiplication.h"
+
+namespace {
+
+// What the stand-in key wait saw: how often it was called and how much of
+// the output had reached the stream by then.
+int waits = 0;
+const std::size_t* output_size = nullptr;
+std::size_t flushed_at_wait = 0;
+
+void stand_in_wait() {
+    ++waits;
+    flushed_at_wait = *output_size;
+}
+
+struct run_result {
+    int status;
+    std::string output;
+};
+
+run_result run_in_process(const fraction::fraction_op& op, const std::string& input) {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    waits = 0;
+    output_size = &size;
+
+    const int status = fraction::run_dialogue(op, {in, out, stand_in_wait});
+
+    std::fclose(out);
+    std::fclose(in);
+    run_result result{status, std::string(buffer, size)};
+    std::free(buffer);
+    return result;
+}
+
+const fraction::fraction_op& record_of(const cases::program_texts& texts) {
+    return &texts == &cases::multiplication ? fraction::multiplication : fraction::division;
+}
+
+TEST(Dialogue, WritesTheWholeTranscriptThenWaitsOnce) {
+    for (const auto& c : cases::all()) {
+        SCOPED_TRACE(cases::describe(c));
+        const run_result run = run_in_process(record_of(*c.texts), c.input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(cases::without_nan_sign(run.output), cases::expected_output(c));
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(flushed_at_wait, run.output.size()) << "output not flushed before the wait";
+    }
+}
+
+// The read takes one fraction and stops: the rest of the line, and the
+// lines after it, stay for whoever reads next.
+TEST(Dialogue, LeavesUnreadInputInTheStream) {
+    std::FILE* in = std::tmpfile();
+    std::fputs("1/2\n3/4 rest\nnext line\n", in);
+    std::rewind(in);
+    std::FILE* out = std::tmpfile();
+    output_size = &flushed_at_wait;
+    fraction::run_dialogue(fraction::multiplication, {in, out, [] {}});
+    char rest[64] = {};
+    ASSERT_NE(std::fgets(rest, sizeof rest, in), nullptr);
+    EXPECT_STREQ(rest, " rest\n");
+    std::fclose(in);
+    std::fclose(out);
+}
+
+}  // namespace
