@@ -1,0 +1,107 @@
+#pragma once
+
+// The built programs as a user meets them: started in a session of their
+// own, so that they have no controlling terminal unless the test gives them
+// one, and never left running past a deadline.
+
+#include <termios.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace child {
+
+using clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+inline clock::time_point in(clock::duration d) { return clock::now() + d; }
+
+// How a child ended, as waitpid reports it.
+struct ending {
+    bool exited = false;
+    int exit_status = -1;
+    int signal = 0;  // non-zero when a signal ended it
+};
+
+// Common to both kinds of child: output collected as it arrives, and
+// waiting for the process with a bound.
+class process {
+public:
+    process(const process&) = delete;
+    process& operator=(const process&) = delete;
+
+    // Everything the child wrote so far.
+    const std::string& output() const { return output_; }
+
+    // Reads until the output from offset on holds text; false if the
+    // deadline comes first.
+    bool read_until(std::string_view text, clock::time_point deadline, std::size_t from = 0);
+
+    // True while the child has not ended.
+    bool running();
+
+    // Waits for the child to end, reading its output on the way; kills it
+    // at the deadline and returns nothing.
+    std::optional<ending> wait(clock::time_point deadline);
+
+    void send(std::string_view bytes);
+    pid_t pid() const { return pid_; }
+
+protected:
+    process() = default;
+    ~process();
+    void start(const std::vector<std::string>& command,
+               const std::vector<std::string>& environment, int stdin_fd, int stdout_fd,
+               int stderr_fd, int terminal_fd);
+    // Reads what is there within the time left; false at end of output.
+    bool read_some(int fd, std::string& into, clock::time_point deadline);
+    // Takes what is there now, without waiting.
+    void drain(int fd, std::string& into);
+
+    pid_t pid_ = -1;
+    int input_fd_ = -1;
+    int output_fd_ = -1;
+    std::string output_;
+    std::optional<ending> ending_;
+};
+
+// Standard input, output and error are pipes; no console at all.
+class piped : public process {
+public:
+    explicit piped(const std::vector<std::string>& command);
+    ~piped();
+    void close_input();
+    const std::string& errors() const { return errors_; }
+    // Sends input, closes it, and waits for the end.
+    std::optional<ending> run(std::string_view input, clock::time_point deadline);
+
+private:
+    int error_fd_ = -1;
+    std::string errors_;
+};
+
+// On a pseudo-terminal the test owns, which is the child's controlling
+// terminal and its standard input, output and error.
+class on_terminal : public process {
+public:
+    explicit on_terminal(const std::vector<std::string>& command,
+                         const std::vector<std::string>& environment = {});
+    ~on_terminal();
+
+    termios settings() const;
+    // Waits until the terminal's local flags have these bits set and clear.
+    bool wait_for_flags(tcflag_t set, tcflag_t clear, clock::time_point deadline);
+    // Bytes typed but not yet read by anybody, whole lines or not.
+    int unread_input() const;
+
+private:
+    int terminal_fd_ = -1;  // the child's side, kept open to look at it
+};
+
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace child

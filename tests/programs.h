@@ -1,0 +1,37 @@
+#pragma once
+
+// The programs under test: by default the ones this build made. The
+// environment can point at others, such as a Windows build run under wine:
+// FRACTION_PROGRAM_DIR, FRACTION_PROGRAM_SUFFIX, FRACTION_LAUNCHER, and
+// FRACTION_CRLF=1 where standard output is in text mode.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dialogue_cases.h"
+
+namespace programs {
+
+inline std::string setting(const char* name, const char* otherwise) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+inline std::vector<std::string> command(const cases::program_texts& texts) {
+    std::vector<std::string> words;
+    if (auto launcher = setting("FRACTION_LAUNCHER", ""); !launcher.empty()) words.push_back(launcher);
+    words.push_back(setting("FRACTION_PROGRAM_DIR", FRACTION_PROGRAM_DIR) + "/" + texts.program +
+                    setting("FRACTION_PROGRAM_SUFFIX", ""));
+    return words;
+}
+
+// The text as the program's standard output carries it.
+inline std::string as_written(const std::string& text) {
+    if (setting("FRACTION_CRLF", "") != "1") return text;
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace programs
