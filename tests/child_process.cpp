@@ -166,12 +166,13 @@ std::optional<ending> piped::run(std::string_view input, clock::time_point deadl
 }
 
 on_terminal::on_terminal(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, int output_fd) {
     int controller, terminal;
     check(openpty(&controller, &terminal, nullptr, nullptr, nullptr) == 0, "openpty");
     fcntl(controller, F_SETFD, FD_CLOEXEC);
     fcntl(terminal, F_SETFD, FD_CLOEXEC);
-    start(command, environment, terminal, terminal, terminal, terminal);
+    start(command, environment, terminal, output_fd >= 0 ? output_fd : terminal, terminal,
+          terminal);
     input_fd_ = output_fd_ = controller;
     terminal_fd_ = terminal;
 }

@@ -85,11 +85,12 @@ private:
 };
 
 // On a pseudo-terminal the test owns, which is the child's controlling
-// terminal and its standard input, output and error.
+// terminal and its standard input, error and (unless it goes to output_fd)
+// output.
 class on_terminal : public process {
 public:
     explicit on_terminal(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {}, int output_fd = -1);
     ~on_terminal();
 
     termios settings() const;
