@@ -30,6 +30,18 @@ dyadic split(float v) {
     return {significand >> zeros, exponent + zeros};
 }
 
+// 2^exponent for a normal float's exponent range, built from its bits:
+// this sits on the hot path, where a call to ldexp would cost more than
+// everything else together.
+float power_of_two(int exponent) { return std::bit_cast<float>(std::uint32_t(exponent + 127) << 23); }
+
+// odd * 2^exponent, for a product known to be a float. Below the normal
+// range it takes two exact steps, the second into the subnormals.
+float join(std::uint32_t odd, int exponent) {
+    const int first = std::max(exponent, -126);
+    return float(odd) * power_of_two(first) * power_of_two(exponent - first);
+}
+
 // gcd(m1 * 2^e1, m2 * 2^e2) = gcd(m1, m2) * 2^min(e1, e2) for odd m1, m2,
 // and gcd(a, 0) = a. Never larger than either non-zero term, so the result
 // is a float again.
@@ -38,7 +50,7 @@ float exact_gcd(float a, float b) {
     if (b == 0) return a;
     const dyadic x = split(a);
     const dyadic y = split(b);
-    return std::ldexp(float(std::gcd(x.odd, y.odd)), std::min(x.exponent, y.exponent));
+    return join(std::gcd(x.odd, y.odd), std::min(x.exponent, y.exponent));
 }
 
 }  // namespace
