@@ -43,15 +43,18 @@ void subtraction_loop(benchmark::State& state, pair_case pair) {
         state.SkipWithError("numerator outside the 32-bit truncation: the loop cannot start");
         return;
     }
-    bool finished = true;
+    reference::loop_result result{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(pair.num3);
         benchmark::DoNotOptimize(pair.dnum3);
-        const auto result = reference::subtractive_reduction(pair.num3, pair.dnum3, loop_cap);
+        result = reference::subtractive_reduction(pair.num3, pair.dnum3, loop_cap);
         benchmark::DoNotOptimize(result);
-        finished = result.finished;
     }
-    if (!finished) state.SetLabel("did not end: stopped at 2^26 subtractions");
+    const auto exact = fraction::lowest_terms(pair.num3, pair.dnum3);
+    if (!result.finished)
+        state.SetLabel("did not end: stopped at 2^26 subtractions");
+    else if (result.reduced.num != exact.num || result.reduced.dnum != exact.dnum)
+        state.SetLabel("ended, but not in lowest terms");
 }
 
 void integer_gcd(benchmark::State& state, pair_case pair) {

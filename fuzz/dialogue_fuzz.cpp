@@ -1,0 +1,83 @@
+// Arbitrary bytes as standard input to the whole dialogue of both
+// programs, in-process, with a stand-in for the key wait.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "div/division.h"
+#include "fraction/dialogue.h"
+#include "mul/multiplication.h"
+#include "reduction_properties.h"
+
+namespace {
+
+using properties::require;
+
+// The pairing of the record under test, wrapped so that the exact
+// combined terms are known; the result line only shows six digits.
+const fraction::fraction_op* record = nullptr;
+bool paired = false;
+fraction::fraction combined{};
+
+fraction::fraction recording_pair(fraction::fraction first, fraction::fraction second) {
+    paired = true;
+    combined = record->pair(first, second);
+    return combined;
+}
+
+std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
+    fraction::fraction_op wrapped = op;
+    wrapped.pair = recording_pair;
+    record = &op;
+    paired = false;
+
+    // fmemopen refuses an empty buffer, so empty input reads /dev/null.
+    std::FILE* in = size ? fmemopen(const_cast<std::uint8_t*>(data), size, "r")
+                         : std::fopen("/dev/null", "r");
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&buffer, &length);
+    require(in && out);
+    require(fraction::run_dialogue(wrapped, {in, out, [] {}}) == 0);
+    std::fclose(in);
+    std::fclose(out);
+    std::string output(buffer, length);
+    std::free(buffer);
+    return output;
+}
+
+bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
+    const std::string output = run(op, data, size);
+    const std::string opening = std::string(op.heading) + op.underline + "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
+    require(starts_with(output, opening));
+    if (!paired) {
+        require(ends_with(output, op.invalid));
+        return;
+    }
+    require(ends_with(output, op.farewell));
+    const auto [num3, dnum3] = combined;
+    const fraction::fraction reduced = fraction::lowest_terms(num3, dnum3);
+    properties::check_reduction(num3, dnum3, reduced);
+
+    // The line shows what was combined and what the reduction made of it.
+    char tail[256];
+    std::snprintf(tail, sizeof tail, "\t\t=%g/%g\t\t=%g/%g", double(num3), double(dnum3),
+                  double(reduced.num), double(reduced.dnum));
+    require(ends_with(output, std::string(tail) + op.farewell));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    check(fraction::multiplication, data, size);
+    check(fraction::division, data, size);
+    return 0;
+}
