@@ -30,9 +30,8 @@ dyadic split(float v) {
     return {significand >> zeros, exponent + zeros};
 }
 
-// 2^exponent for a normal float's exponent range, built from its bits:
-// this sits on the hot path, where a call to ldexp would cost more than
-// everything else together.
+// 2^exponent for a normal float's exponent range, built from its bits: a
+// call to ldexp here took about a quarter of the whole reduction's time.
 float power_of_two(int exponent) { return std::bit_cast<float>(std::uint32_t(exponent + 127) << 23); }
 
 // odd * 2^exponent, for a product known to be a float. Below the normal
