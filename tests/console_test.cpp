@@ -88,7 +88,7 @@ TEST(Console, SwallowsAllOfAMultiByteKey) {
         waiting_program program(cases::multiplication, "2/3\n3/4\n", cases::multiplication.farewell);
         for (const auto& part : key) {
             program.terminal.send(part);
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(2ms);
         }
         const auto end = program.terminal.wait(in(20s));
         ASSERT_TRUE(end);

@@ -72,7 +72,6 @@ TEST(Dialogue, LeavesUnreadInputInTheStream) {
     std::fputs("1/2\n3/4 rest\nnext line\n", in);
     std::rewind(in);
     std::FILE* out = std::tmpfile();
-    output_size = &flushed_at_wait;
     fraction::run_dialogue(fraction::multiplication, {in, out, [] {}});
     char rest[64] = {};
     ASSERT_NE(std::fgets(rest, sizeof rest, in), nullptr);

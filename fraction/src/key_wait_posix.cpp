@@ -132,7 +132,7 @@ void read_one_key(int fd) {
     // shell to print at its prompt. Bounded, so a held key cannot keep the
     // program here.
     pollfd more{fd, POLLIN, 0};
-    for (int reads = 0; reads < 16 && poll(&more, 1, 25) > 0; ++reads) {
+    for (int reads = 0; reads < 16 && poll(&more, 1, 50) > 0; ++reads) {
         if (read(fd, bytes, sizeof bytes) <= 0) break;
     }
 }
