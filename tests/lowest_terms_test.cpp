@@ -73,6 +73,8 @@ TEST(LowestTerms, LeavesWhatCannotBeReduced) {
         {nan, 4, nan, 4},
         {6, nan, 6, nan},
         {8, inf, 8, inf},
+        // A subnormal divisor that does fit: 6 * 2^-149.
+        {3 * denormal, 6 * denormal, 0.5f, 1},
         // The divisor 2^-149 would scale 3e38 past the largest float.
         {3e38f, denormal, 3e38f, denormal},
         {3e38f, -denormal, -3e38f, denormal},

@@ -4,69 +4,92 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 
 namespace fraction {
 namespace {
 
-// A positive finite float is exactly odd * 2^exponent with odd < 2^24.
+// A finite float's magnitude is exactly odd * 2^exponent, with odd < 2^24
+// (odd is 0 for zero): every float is such a binary fraction.
 struct dyadic {
     std::uint32_t odd;
     int exponent;
 };
 
-// Reads the split straight from the representation, which is exact and
-// cheap; v must be finite and non-zero.
-dyadic split(float v) {
+// Read from the representation: exact, cheap, and with no conversion that
+// could be out of range. With whole_part, the bits worth less than 1 are
+// dropped first, which gives |trunc(v)|. v must be finite.
+dyadic magnitude(float v, bool whole_part) {
     const auto bits = std::bit_cast<std::uint32_t>(v);
     const int biased = int(bits >> 23 & 0xff);
     std::uint32_t significand = bits & 0x7fffff;
-    int exponent = -149;  // subnormals: significand * 2^-149
+    int exponent = -149;  // subnormal: significand * 2^-149
     if (biased != 0) {
         significand |= 0x800000;
         exponent = biased - 150;
     }
+    if (whole_part && exponent < 0) {
+        significand = exponent > -24 ? significand >> -exponent : 0;
+        exponent = 0;
+    }
+    if (significand == 0) return {0, 0};
     const int zeros = std::countr_zero(significand);
     return {significand >> zeros, exponent + zeros};
 }
 
-// 2^exponent for a normal float's exponent range, built from its bits: a
-// call to ldexp here took about a quarter of the whole reduction's time.
-float power_of_two(int exponent) { return std::bit_cast<float>(std::uint32_t(exponent + 127) << 23); }
-
-// odd * 2^exponent, for a product known to be a float. Below the normal
-// range it takes two exact steps, the second into the subnormals.
-float join(std::uint32_t odd, int exponent) {
-    const int first = std::max(exponent, -126);
-    return float(odd) * power_of_two(first) * power_of_two(exponent - first);
+// Binary gcd of two odd numbers: their difference is even, and none of its
+// factors of two is common to both.
+std::uint32_t odd_gcd(std::uint32_t a, std::uint32_t b) {
+    while (a != b) {
+        if (a > b) std::swap(a, b);
+        b -= a;
+        b >>= std::countr_zero(b);
+    }
+    return a;
 }
 
-// gcd(m1 * 2^e1, m2 * 2^e2) = gcd(m1, m2) * 2^min(e1, e2) for odd m1, m2,
-// and gcd(a, 0) = a. Never larger than either non-zero term, so the result
-// is a float again.
-float exact_gcd(float a, float b) {
-    if (a == 0) return b;
-    if (b == 0) return a;
-    const dyadic x = split(a);
-    const dyadic y = split(b);
-    return join(std::gcd(x.odd, y.odd), std::min(x.exponent, y.exponent));
+// gcd(m1 * 2^e1, m2 * 2^e2) = gcd(m1, m2) * 2^min(e1, e2), and
+// gcd(a, 0) = a. It divides a non-zero term exactly, so it is a float too.
+dyadic exact_gcd(dyadic a, dyadic b) {
+    if (a.odd == 0) return b;
+    if (b.odd == 0) return a;
+    return {odd_gcd(a.odd, b.odd), std::min(a.exponent, b.exponent)};
 }
+
+float power_of_two(int exponent) {  // for a normal float's exponent range
+    return std::bit_cast<float>(std::uint32_t(exponent + 127) << 23);
+}
+
+// odd converts exactly (odd < 2^24); a normal result then only needs the
+// exponent added to its bits, the common case and the cheap one. A
+// subnormal one, or zero, takes two exact multiplications.
+float to_float(dyadic d) {
+    const auto odd_bits = std::bit_cast<std::uint32_t>(float(d.odd));
+    if (d.odd != 0 && int(odd_bits >> 23) + d.exponent > 0)
+        return std::bit_cast<float>(odd_bits + (std::uint32_t(d.exponent) << 23));
+    return float(d.odd) * power_of_two(-126) * power_of_two(d.exponent + 126);
+}
+
+// An infinity or NaN has every exponent bit set.
+bool finite(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7f800000) != 0x7f800000; }
 
 }  // namespace
 
 fraction lowest_terms(float num3, float dnum3) {
-    if (!std::isfinite(num3) || !std::isfinite(dnum3)) return {num3, dnum3};
+    if (!finite(num3) || !finite(dnum3)) return {num3, dnum3};
     if (dnum3 < 0) {
         num3 = -num3;
         dnum3 = -dnum3;
     }
-    const float divisor = exact_gcd(std::fabs(std::trunc(num3)), std::fabs(dnum3));
+    const dyadic common = exact_gcd(magnitude(num3, true), magnitude(dnum3, false));
+    const float divisor = to_float(common);
     const float num4 = num3 / divisor;
     const float dnum4 = dnum3 / divisor;
-    // A divisor below 1 scales the terms up; where that leaves the range,
-    // the fraction is shown as it stands rather than as infinities. A zero
-    // divisor (0/0, or 0.5/0) gives what IEEE division gives.
-    if (divisor != 0 && (std::isinf(num4) || std::isinf(dnum4))) return {num3, dnum3};
+    // Only a divisor with a fractional part scales the terms up; where that
+    // leaves the range, the fraction is shown as it stands rather than as
+    // infinities. A zero divisor (0/0, or 0.5/0) gives what IEEE division
+    // gives.
+    if (common.exponent < 0 && (std::isinf(num4) || std::isinf(dnum4))) return {num3, dnum3};
     return {num4, dnum4};
 }
 
