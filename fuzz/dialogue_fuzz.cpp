@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "div/division.h"
 #include "fraction/dialogue.h"
@@ -49,20 +48,15 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
     return output;
 }
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
     const std::string output = run(op, data, size);
     const std::string opening = std::string(op.heading) + op.underline + "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
-    require(starts_with(output, opening));
+    require(output.starts_with(opening));
     if (!paired) {
-        require(ends_with(output, op.invalid));
+        require(output.ends_with(op.invalid));
         return;
     }
-    require(ends_with(output, op.farewell));
+    require(output.ends_with(op.farewell));
     const auto [num3, dnum3] = combined;
     const fraction::fraction reduced = fraction::lowest_terms(num3, dnum3);
     properties::check_reduction(num3, dnum3, reduced);
@@ -71,7 +65,7 @@ void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_
     char tail[256];
     std::snprintf(tail, sizeof tail, "\t\t=%g/%g\t\t=%g/%g", double(num3), double(dnum3),
                   double(reduced.num), double(reduced.dnum));
-    require(ends_with(output, std::string(tail) + op.farewell));
+    require(output.ends_with(std::string(tail) + op.farewell));
 }
 
 }  // namespace

@@ -17,11 +17,7 @@ using namespace std::chrono_literals;
 using child::in;
 
 // The terminal echoes what is typed and turns "\n" into "\r\n" on output.
-std::string on_screen(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
+std::string on_screen(const std::string& text) { return programs::with_crlf(text); }
 
 // A program on its own terminal, brought to the final key wait.
 struct waiting_program {

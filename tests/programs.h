@@ -26,12 +26,16 @@ inline std::vector<std::string> command(const cases::program_texts& texts) {
     return words;
 }
 
-// The text as the program's standard output carries it.
-inline std::string as_written(const std::string& text) {
-    if (setting("FRACTION_CRLF", "") != "1") return text;
+// Each "\n" as "\r\n", as a terminal or a text-mode stream writes it.
+inline std::string with_crlf(const std::string& text) {
     std::string out;
     for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
+}
+
+// The text as the program's standard output carries it.
+inline std::string as_written(const std::string& text) {
+    return setting("FRACTION_CRLF", "") == "1" ? with_crlf(text) : text;
 }
 
 }  // namespace programs

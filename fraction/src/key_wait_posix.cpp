@@ -44,12 +44,12 @@ void end_by_signal(int sig) {
     raise_with_default_action(sig);
 }
 
-void catch_signal(int sig, void (*handler)(int), struct sigaction* previous) {
+void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    (void)sigaction(sig, &action, previous);
+    (void)sigaction(sig, &action, nullptr);
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was while the program is
@@ -58,7 +58,7 @@ void suspend(int sig) {
     const int saved_errno = errno;
     put_back_terminal();
     raise_with_default_action(sig);  // stops here until continued
-    catch_signal(sig, suspend, nullptr);
+    catch_signal(sig, suspend);
     if (tty_fd >= 0) (void)tcsetattr(tty_fd, TCSANOW, &one_key);
     errno = saved_errno;
 }
@@ -79,7 +79,7 @@ public:
             const int sig = handled_signals[i];
             (void)sigaction(sig, nullptr, &previous_[i]);
             if (previous_[i].sa_handler != SIG_IGN)
-                catch_signal(sig, sig == SIGTSTP ? suspend : end_by_signal, nullptr);
+                catch_signal(sig, sig == SIGTSTP ? suspend : end_by_signal);
         }
         active_ = tcsetattr(fd, TCSANOW, &one_key) == 0;
     }
