@@ -26,6 +26,7 @@ const fraction_op division{
     "\n NOT A VALID FRACTION NUMBER !",
     farewell.data(),
     divide,
+    "fraction-division",
 };
 
 }  // namespace fraction

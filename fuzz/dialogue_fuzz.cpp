@@ -40,9 +40,9 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
     std::size_t length = 0;
     std::FILE* out = open_memstream(&buffer, &length);
     require(in && out);
-    require(fraction::run_dialogue(wrapped, {in, out, [] {}}) == 0);
+    // The dialogue closes its output itself; nothing may go to errors.
+    require(fraction::run_dialogue(wrapped, {in, out, stderr, [] {}, [](std::FILE*) { return false; }}) == 0);
     std::fclose(in);
-    std::fclose(out);
     std::string output(buffer, length);
     std::free(buffer);
     return output;

@@ -24,6 +24,7 @@ const fraction_op multiplication{
     "\n NOT A VALID FRACTION NUMBER !       ",
     farewell.data(),
     multiply,
+    "fraction-multiplication",
 };
 
 }  // namespace fraction

@@ -58,9 +58,13 @@ void process::start(const std::vector<std::string>& command,
     if (pid_ == 0) {
         setsid();
         if (terminal_fd >= 0) ioctl(terminal_fd, TIOCSCTTY, 0);
-        dup2(stdin_fd, 0);
-        dup2(stdout_fd, 1);
-        dup2(stderr_fd, 2);
+        const int wanted[] = {stdin_fd, stdout_fd, stderr_fd};
+        for (int n = 0; n < 3; ++n) {
+            if (wanted[n] == closed)
+                close(n);
+            else
+                dup2(wanted[n], n);
+        }
         for (int fd = 3; fd < 256; ++fd) close(fd);
         signal(SIGPIPE, SIG_DFL);
         for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
@@ -140,11 +144,12 @@ void process::send(std::string_view bytes) {
     }
 }
 
-piped::piped(const std::vector<std::string>& command) {
+piped::piped(const std::vector<std::string>& command, streams instead) {
     int in[2], out[2], err[2];
     check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0,
           "pipe");
-    start(command, {}, in[0], out[1], err[1], -1);
+    start(command, {}, instead.in == -1 ? in[0] : instead.in,
+          instead.out == -1 ? out[1] : instead.out, err[1], -1);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -166,13 +171,13 @@ std::optional<ending> piped::run(std::string_view input, clock::time_point deadl
 }
 
 on_terminal::on_terminal(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment, int output_fd) {
+                         const std::vector<std::string>& environment, streams instead) {
     int controller, terminal;
     check(openpty(&controller, &terminal, nullptr, nullptr, nullptr) == 0, "openpty");
     fcntl(controller, F_SETFD, FD_CLOEXEC);
     fcntl(terminal, F_SETFD, FD_CLOEXEC);
-    start(command, environment, terminal, output_fd >= 0 ? output_fd : terminal, terminal,
-          terminal);
+    start(command, environment, instead.in == -1 ? terminal : instead.in,
+          instead.out == -1 ? terminal : instead.out, terminal, terminal);
     input_fd_ = output_fd_ = controller;
     terminal_fd_ = terminal;
 }

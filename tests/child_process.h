@@ -69,10 +69,19 @@ protected:
     std::optional<ending> ending_;
 };
 
-// Standard input, output and error are pipes; no console at all.
+// A standard stream given to a child in place of its pipe: an open file
+// descriptor, or closed for none at all.
+inline constexpr int closed = -2;
+struct streams {
+    int in = -1;  // -1: the pipe
+    int out = -1;
+};
+
+// Standard input, output and error are pipes (unless streams says
+// otherwise); no console at all.
 class piped : public process {
 public:
-    explicit piped(const std::vector<std::string>& command);
+    explicit piped(const std::vector<std::string>& command, streams instead = {});
     ~piped();
     void close_input();
     const std::string& errors() const { return errors_; }
@@ -85,12 +94,12 @@ private:
 };
 
 // On a pseudo-terminal the test owns, which is the child's controlling
-// terminal and its standard input, error and (unless it goes to output_fd)
-// output.
+// terminal and its standard input, output and error, unless streams gives
+// it another input or output.
 class on_terminal : public process {
 public:
     explicit on_terminal(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment = {}, int output_fd = -1);
+                         const std::vector<std::string>& environment = {}, streams instead = {});
     ~on_terminal();
 
     termios settings() const;

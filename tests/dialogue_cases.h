@@ -77,12 +77,6 @@ inline std::string expected_output(const dialogue_case& c) {
     return out + "\n " + c.fractions + "\t\t=" + c.combined + "\t\t=" + c.reduced + t.farewell;
 }
 
-// The platform decides the sign of a NaN that arithmetic makes.
-inline std::string without_nan_sign(std::string text) {
-    for (std::size_t at; (at = text.find("-nan")) != std::string::npos;) text.erase(at, 1);
-    return text;
-}
-
 inline std::string describe(const dialogue_case& c) {
     std::string shown;
     for (char ch : c.input) shown += ch == '\n' ? std::string("\\n") : std::string(1, ch);
@@ -129,6 +123,9 @@ inline const std::vector<dialogue_case>& all() {
         shows(multiplication, "nan/1\n1/2\n", "nan/1/1/2", "nan/2", "nan/2"),
         shows(multiplication, "1/nan\n1/2\n", "1/nan/1/2", "1/nan", "1/nan"),
         shows(multiplication, "-inf/2\n1/-3\n", "-inf/2/-1/3", "inf/6", "inf/6"),
+        // x86 makes inf * 0 a NaN with its sign bit set; a typed one has it too.
+        shows(multiplication, "inf/1\n0/1\n", "inf/1/0/1", "nan/1", "nan/1"),
+        shows(multiplication, "-nan/1\n1/2\n", "nan/1/1/2", "nan/2", "nan/2"),
         // Division.
         shows(division, "2/3\n3/4\n", "2/3/3/4", "8/9", "8/9"),
         shows(division, "1/2\n1/4\n", "1/2/1/4", "4/2", "2/1"),

@@ -26,9 +26,12 @@ void stand_in_wait() {
     flushed_at_wait = *output_size;
 }
 
+bool never_a_terminal(std::FILE*) { return false; }
+
 struct run_result {
     int status;
     std::string output;
+    std::string errors;
 };
 
 run_result run_in_process(const fraction::fraction_op& op, const std::string& input) {
@@ -38,15 +41,20 @@ run_result run_in_process(const fraction::fraction_op& op, const std::string& in
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
+    char* error_buffer = nullptr;
+    std::size_t error_size = 0;
+    std::FILE* err = open_memstream(&error_buffer, &error_size);
     waits = 0;
     output_size = &size;
 
-    const int status = fraction::run_dialogue(op, {in, out, stand_in_wait});
+    // The dialogue closes its output itself.
+    const int status = fraction::run_dialogue(op, {in, out, err, stand_in_wait, never_a_terminal});
 
-    std::fclose(out);
+    std::fclose(err);
     std::fclose(in);
-    run_result result{status, std::string(buffer, size)};
+    run_result result{status, std::string(buffer, size), std::string(error_buffer, error_size)};
     std::free(buffer);
+    std::free(error_buffer);
     return result;
 }
 
@@ -59,7 +67,8 @@ TEST(Dialogue, WritesTheWholeTranscriptThenWaitsOnce) {
         SCOPED_TRACE(cases::describe(c));
         const run_result run = run_in_process(record_of(*c.texts), c.input);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(cases::without_nan_sign(run.output), cases::expected_output(c));
+        EXPECT_EQ(run.output, cases::expected_output(c));
+        EXPECT_EQ(run.errors, "");
         EXPECT_EQ(waits, 1);
         EXPECT_EQ(flushed_at_wait, run.output.size()) << "output not flushed before the wait";
     }
@@ -72,12 +81,11 @@ TEST(Dialogue, LeavesUnreadInputInTheStream) {
     std::fputs("1/2\n3/4 rest\nnext line\n", in);
     std::rewind(in);
     std::FILE* out = std::tmpfile();
-    fraction::run_dialogue(fraction::multiplication, {in, out, [] {}});
+    fraction::run_dialogue(fraction::multiplication, {in, out, stderr, [] {}, never_a_terminal});
     char rest[64] = {};
     ASSERT_NE(std::fgets(rest, sizeof rest, in), nullptr);
     EXPECT_STREQ(rest, " rest\n");
     std::fclose(in);
-    std::fclose(out);
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST(LowestTerms, LeavesWhatCannotBeReduced) {
         {8, inf, 8, inf},
         // A subnormal divisor that does fit: 6 * 2^-149.
         {3 * denormal, 6 * denormal, 0.5f, 1},
+        // The last power of two below the normal range, 2^-127, as divisor.
+        {0, 0x1p-127f, 0, 1},
+        {0.5f, 0x1p-127f, 0x1p126f, 1},
         // The divisor 2^-149 would scale 3e38 past the largest float.
         {3e38f, denormal, 3e38f, denormal},
         {3e38f, -denormal, -3e38f, denormal},

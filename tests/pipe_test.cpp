@@ -1,7 +1,10 @@
 // The built programs driven through pipes, with no console, as a script
 // or a service would run them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "dialogue_cases.h"
@@ -20,8 +23,7 @@ TEST(Piped, EveryTranscriptByteForByte) {
         ASSERT_TRUE(end) << "still running after 20 s";
         EXPECT_TRUE(end->exited);
         EXPECT_EQ(end->exit_status, 0);
-        EXPECT_EQ(cases::without_nan_sign(program.output()),
-                  programs::as_written(cases::expected_output(c)));
+        EXPECT_EQ(program.output(), programs::as_written(cases::expected_output(c)));
         EXPECT_EQ(program.errors(), "");
     }
 }
@@ -43,6 +45,68 @@ TEST(Piped, PromptsBeforeEachReadAndEndsWithoutAConsole) {
         EXPECT_EQ(end->exit_status, 0);
         EXPECT_TRUE(program.output().ends_with(programs::as_written(texts->farewell)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct broken_stream {
+    const char* what;
+    const char* in_path;   // standard input from here, or nullptr
+    const char* out_path;  // standard output to here, or nullptr
+    bool in_closed, out_closed;
+    const char* message;   // what the program must write on standard error
+};
+
+int open_or_close(const char* path, bool closed, int flags) {
+    if (closed) return child::closed;
+    return path ? open(path, flags | O_CLOEXEC) : -1;
+}
+
+// A stream that fails is a failure the caller sees: one line on standard
+// error and status 1. The dialogue itself is as it would be, so a failed
+// read still ends with the invalid text. End of input is no failure.
+TEST(Piped, ReportsFailedReadsAndWrites) {
+    const broken_stream cases_of_failure[] = {
+        {"output to a full disk", nullptr, "/dev/full", false, false, "write error: No space left on device"},
+        {"output closed", nullptr, nullptr, false, true, "write error: Bad file descriptor"},
+        {"input a directory", "/", nullptr, false, false, "read error: Is a directory"},
+        {"input closed", nullptr, nullptr, true, false, "read error: Bad file descriptor"},
+    };
+    for (const auto* texts : {&cases::multiplication, &cases::division}) {
+        for (const auto& c : cases_of_failure) {
+            SCOPED_TRACE(std::string(texts->program) + ", " + c.what);
+            const int input = open_or_close(c.in_path, c.in_closed, O_RDONLY);
+            const int output = open_or_close(c.out_path, c.out_closed, O_WRONLY);
+            child::piped program(programs::command(*texts), {input, output});
+            if (input >= 0) close(input);
+            if (output >= 0) close(output);
+            const auto end = program.run("2/3\n3/4\n", in(20s));
+            ASSERT_TRUE(end) << "still running after 20 s";
+            EXPECT_TRUE(end->exited);
+            EXPECT_EQ(end->exit_status, 1);
+            EXPECT_EQ(program.errors(),
+                      programs::as_written(std::string(texts->program) + ": " + c.message + "\n"));
+            if (c.in_path || c.in_closed) {
+                EXPECT_EQ(program.output(), programs::as_written(texts->heading + texts->underline +
+                                                                 cases::first_prompt + texts->invalid));
+            }
+        }
+    }
+}
+
+// A reader that goes away ends the program by SIGPIPE, as it ends a filter.
+TEST(Piped, EndsBySigpipeWhenTheReaderIsGone) {
+    if (!programs::setting("FRACTION_LAUNCHER", "").empty()) GTEST_SKIP() << "no SIGPIPE on Windows";
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    child::piped program(programs::command(cases::multiplication), {-1, ends[1]});
+    close(ends[1]);
+    const auto end = program.run("2/3\n3/4\n", in(20s));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->signal, SIGPIPE);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(WindowsConsole, WaitsAfterTheFarewellUntilOneKey) {
         SCOPED_TRACE(run.texts->program);
         std::FILE* output = std::tmpfile();
         ASSERT_NE(output, nullptr);
-        child::on_terminal program(programs::command(*run.texts), {}, fileno(output));
+        child::on_terminal program(programs::command(*run.texts), {}, {.out = fileno(output)});
         // Wine's console switches the terminal to raw mode itself; what is
         // typed before that is lost.
         ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));

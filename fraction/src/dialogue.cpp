@@ -1,5 +1,10 @@
 #include "fraction/dialogue.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "fraction/key_wait.h"
 #include "fraction/lowest_terms.h"
 
@@ -9,18 +14,100 @@ namespace {
 constexpr char first_prompt[] = "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
 constexpr char second_prompt[] = "\n\n ENTER 2nd FRACTION NUMBER (p/q): =";
 
-void write(const console& io, const char* text) { std::fputs(text, io.out); }
+// A stream's first failure, with errno as it was then: by the end of the
+// run, errno says nothing about it any more.
+struct failure {
+    bool seen = false;
+    bool reported = false;
+    int error = 0;
 
-// Reads "p?q": a number, exactly one separator character of any kind, a
-// number. The prompt is flushed first so that it is seen even when output is
-// a pipe. How many numbers were converted is not looked at: a number that
-// fails to convert keeps the zero it started with, so a failed or ended read
-// shows up as a zero denominator.
-void ask(const console& io, const char* prompt, float& num, float& dnum) {
-    write(io, prompt);
-    std::fflush(io.out);
-    (void)std::fscanf(io.in, "%g%*c%g", &num, &dnum);
+    void note(int e) {
+        if (seen) return;
+        seen = true;
+        error = e;
+    }
+};
+
+// glibc writes the NaN that x86 arithmetic makes as "-nan", other C
+// libraries as "nan"; a NaN's sign means nothing, so it is never shown.
+double shown(float v) {
+    return std::isnan(v) ? double(std::numeric_limits<float>::quiet_NaN()) : double(v);
 }
+
+bool ends_its_line(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return length > 0 && text[length - 1] == '\n';
+}
+
+class exchange {
+public:
+    exchange(const fraction_op& op, const console& io) : op_(op), io_(io) {}
+
+    void write(const char* text) {
+        if (std::fputs(text, io_.out) < 0) write_failure_.note(errno);
+    }
+
+    void write_result(fraction first, fraction second, fraction combined, fraction reduced) {
+        if (std::fprintf(io_.out, "\n %g/%g/%g/%g\t\t=%g/%g\t\t=%g/%g", shown(first.num),
+                         shown(first.dnum), shown(second.num), shown(second.dnum),
+                         shown(combined.num), shown(combined.dnum), shown(reduced.num),
+                         shown(reduced.dnum)) < 0)
+            write_failure_.note(errno);
+    }
+
+    // Reads "p?q": a number, exactly one separator character of any kind, a
+    // number. The prompt is flushed first so that it is seen even when
+    // output is a pipe. A number that fails to convert keeps the zero it
+    // started with, so a failed or ended read shows up as a zero
+    // denominator. Only a read error, which also stops a conversion short,
+    // is told apart from the end of input.
+    void ask(const char* prompt, float& num, float& dnum) {
+        write(prompt);
+        flush();
+        if (std::fscanf(io_.in, "%g%*c%g", &num, &dnum) < 2 && std::ferror(io_.in))
+            read_failure_.note(errno);
+    }
+
+    // Writes the run's last text. It is on screen, and any failure is
+    // reported, before the wait, so that someone at the console sees both
+    // while it lasts.
+    int end_with(const char* last_text) {
+        write(last_text);
+        flush();
+        report();
+        io_.wait_for_key();
+        // The shell's prompt then starts on a line of its own.
+        if (!ends_its_line(last_text) && io_.is_terminal(io_.out)) write("\n");
+        if (std::fclose(io_.out) != 0) write_failure_.note(errno);
+        report();
+        return read_failure_.seen || write_failure_.seen ? 1 : 0;
+    }
+
+private:
+    void flush() {
+        if (std::fflush(io_.out) != 0) write_failure_.note(errno);
+    }
+
+    void report() {
+        report(read_failure_, "read error");
+        report(write_failure_, "write error");
+    }
+
+    void report(failure& f, const char* what) {
+        if (!f.seen || f.reported) return;
+        f.reported = true;
+        if (f.error != 0)
+            std::fprintf(io_.err, "%s: %s: %s\n", op_.program, what, std::strerror(f.error));
+        else
+            std::fprintf(io_.err, "%s: %s\n", op_.program, what);
+        std::fflush(io_.err);
+    }
+
+    const fraction_op& op_;
+    const console& io_;
+    failure read_failure_;
+    failure write_failure_;
+};
 
 // Negation is exact, so the fraction keeps its value: 1/-2.5 is -1/2.5.
 // A strict less-than leaves -0 and NaN alone.
@@ -31,45 +118,32 @@ void move_sign_to_numerator(float& num, float& dnum) {
     }
 }
 
-int wait_and_end(const console& io) {
-    std::fflush(io.out);
-    io.wait_for_key();
-    return 0;
-}
-
-int reject(const fraction_op& op, const console& io) {
-    write(io, op.invalid);
-    return wait_and_end(io);
-}
-
 }  // namespace
 
 int run_dialogue(const fraction_op& op, const console& io) {
     float num1 = 0, dnum1 = 0, num2 = 0, dnum2 = 0;
+    exchange talk(op, io);
 
-    write(io, op.heading);
-    write(io, op.underline);
+    talk.write(op.heading);
+    talk.write(op.underline);
 
-    ask(io, first_prompt, num1, dnum1);
-    if (dnum1 == 0) return reject(op, io);
-    ask(io, second_prompt, num2, dnum2);
-    if (dnum2 == 0) return reject(op, io);
+    talk.ask(first_prompt, num1, dnum1);
+    if (dnum1 == 0) return talk.end_with(op.invalid);
+    talk.ask(second_prompt, num2, dnum2);
+    if (dnum2 == 0) return talk.end_with(op.invalid);
 
     move_sign_to_numerator(num1, dnum1);
     move_sign_to_numerator(num2, dnum2);
 
-    const auto [num3, dnum3] = op.pair({num1, dnum1}, {num2, dnum2});
-    const auto [num4, dnum4] = lowest_terms(num3, dnum3);
+    const fraction combined = op.pair({num1, dnum1}, {num2, dnum2});
+    const fraction reduced = lowest_terms(combined.num, combined.dnum);
 
-    std::fprintf(io.out, "\n %g/%g/%g/%g\t\t=%g/%g\t\t=%g/%g",
-                 double(num1), double(dnum1), double(num2), double(dnum2),
-                 double(num3), double(dnum3), double(num4), double(dnum4));
-    write(io, op.farewell);
-    return wait_and_end(io);
+    talk.write_result({num1, dnum1}, {num2, dnum2}, combined, reduced);
+    return talk.end_with(op.farewell);
 }
 
 int run_dialogue(const fraction_op& op) {
-    return run_dialogue(op, console{stdin, stdout, wait_for_key});
+    return run_dialogue(op, console{stdin, stdout, stderr, wait_for_key, is_terminal});
 }
 
 }  // namespace fraction

@@ -7,16 +7,24 @@
 namespace fraction {
 
 // Where a dialogue talks: by default the process's standard streams and
-// console, in tests any pair of streams and a stand-in key wait.
+// console, in tests any streams and stand-ins for the console.
 struct console {
     std::FILE* in;
     std::FILE* out;
+    std::FILE* err;
     void (*wait_for_key)();
+    bool (*is_terminal)(std::FILE* stream);
 };
 
 // One whole calculation: heading, two prompted fractions, the zero test,
 // the combination and its reduction, the result line, the farewell and the
-// final key wait. Returns the process's exit status, which is always 0.
+// final key wait.
+//
+// The dialogue owns the end of out: it closes it, so that output which
+// never reached its file is seen. A failed write to out, or a failed read
+// (not the end) of in, is reported on err as "program: write error: why"
+// or "program: read error: why" before the key wait, and makes the status
+// 1; otherwise it is 0, a rejected fraction included.
 int run_dialogue(const fraction_op& op, const console& io);
 int run_dialogue(const fraction_op& op);
 

@@ -10,13 +10,15 @@ struct fraction {
 };
 
 // What one program brings to the shared dialogue: its four texts, written
-// exactly as they stand, and how it combines the two fractions.
+// exactly as they stand, how it combines the two fractions, and the name
+// it signs its error messages with.
 struct fraction_op {
     const char* heading;
     const char* underline;
     const char* invalid;
     const char* farewell;
     fraction (*pair)(fraction first, fraction second);
+    const char* program;
 };
 
 }  // namespace fraction
