@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +12,62 @@
 namespace fraction {
 namespace {
 
-// What the signal handlers need to put the terminal back. Written before
-// the handlers are installed and cleared after they are removed.
+// How far apart the bytes of one key may come (an arrow over a slow link),
+// and how long a held key or a long paste may keep the program draining.
+constexpr int key_gap_ms = 200;
+constexpr int drain_limit_ms = 1000;
+
+// What the signal handlers share with the wait. Everything here and below
+// that runs in a handler is async-signal-safe.
 volatile sig_atomic_t tty_fd = -1;
-termios as_found;
-termios one_key;
+volatile sig_atomic_t mode_is_set = 0;  // the terminal is in the mode set here
+termios as_found;  // the terminal as it was when the mode was set
+termios one_key;   // the mode as the terminal took it
 
-// Signals that end or stop the process while it waits. The terminal's
-// signal keys stay on, so Ctrl-C, Ctrl-\ and Ctrl-Z act as they do anywhere
-// else.
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int handled_count = sizeof handled_signals / sizeof *handled_signals;
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
-// Everything below that runs in a handler is async-signal-safe.
-void put_back_terminal() {
-    if (tty_fd >= 0) (void)tcsetattr(tty_fd, TCSANOW, &as_found);
+bool same_mode(const termios& a, const termios& b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+        a.c_lflag != b.c_lflag)
+        return false;
+    for (int i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i]) return false;
+    return true;
+}
+
+// One key at a time, without echo; the signal keys stay on, so Ctrl-C,
+// Ctrl-\ and Ctrl-Z act as they do anywhere else. Only from the
+// foreground: from the background a mode change would disturb whoever has
+// the terminal now. Whatever was typed before is dropped, so that only a
+// fresh key ends the wait.
+bool enter_mode() {
+    const int fd = tty_fd;
+    if (fd < 0 || mode_is_set || !in_foreground(fd)) return false;
+    termios now;
+    if (tcgetattr(fd, &now) != 0) return false;
+    termios wanted = now;
+    wanted.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    wanted.c_cc[VMIN] = 1;
+    wanted.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &wanted) != 0) return false;
+    as_found = now;
+    if (tcgetattr(fd, &one_key) != 0) one_key = wanted;
+    mode_is_set = 1;
+    (void)tcflush(fd, TCIFLUSH);
+    return true;
+}
+
+// Puts the terminal back, only from the foreground and only if it is still
+// in the mode set here: another program on the same terminal (the other
+// end of a pipeline, say) may have set or restored its own since, and that
+// is left alone.
+void leave_mode() {
+    const int fd = tty_fd;
+    if (fd < 0 || !mode_is_set) return;
+    mode_is_set = 0;
+    termios now;
+    if (!in_foreground(fd) || tcgetattr(fd, &now) != 0 || !same_mode(now, one_key)) return;
+    (void)tcsetattr(fd, TCSANOW, &as_found);
 }
 
 void raise_with_default_action(int sig) {
@@ -40,66 +82,144 @@ void raise_with_default_action(int sig) {
 // Ends the process by the same signal, so that whoever started it sees
 // what ended it, but only after the terminal is as it was.
 void end_by_signal(int sig) {
-    put_back_terminal();
+    leave_mode();
     raise_with_default_action(sig);
+}
+
+// The signals that end the process by default, the catchable ones; the
+// rest of this platform's are added at run time (real-time signals).
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Handlers run with every signal that concerns the terminal blocked, so
+// they never interleave. SIGTTOU among them: a handler only changes the
+// mode after it has seen that the process is in the foreground, and must
+// never be stopped on its way out.
+sigset_t terminal_signals() {
+    sigset_t all;
+    sigemptyset(&all);
+    for (const int sig : ending_signals) sigaddset(&all, sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&all, sig);
+#endif
+    sigaddset(&all, SIGTSTP);
+    sigaddset(&all, SIGCONT);
+    sigaddset(&all, SIGTTOU);
+    return all;
 }
 
 void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = terminal_signals();
     (void)sigaction(sig, &action, nullptr);
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was while the program is
-// stopped; after fg the wait goes on in its one-key mode.
+// stopped. On the way back, resume() sets the mode again if the program
+// is then in the foreground.
 void suspend(int sig) {
     const int saved_errno = errno;
-    put_back_terminal();
+    leave_mode();
     raise_with_default_action(sig);  // stops here until continued
     catch_signal(sig, suspend);
-    if (tty_fd >= 0) (void)tcsetattr(tty_fd, TCSANOW, &one_key);
     errno = saved_errno;
 }
 
-// While it lives the terminal reads one key at a time without echo, and
-// the signals that could end or stop the process put the terminal back
-// first. Signals the process was told to ignore stay ignored.
-class one_key_mode {
+// Continued: by fg (the mode goes back on), by bg or a kill (it does not).
+void resume(int) {
+    const int saved_errno = errno;
+    (void)enter_mode();
+    errno = saved_errno;
+}
+
+// Blocks the terminal's signals for as long as it lives.
+class signals_held {
 public:
-    explicit one_key_mode(int fd) {
-        if (tcgetattr(fd, &as_found) != 0) return;
-        one_key = as_found;
-        one_key.c_lflag &= ~tcflag_t(ICANON | ECHO);
-        one_key.c_cc[VMIN] = 1;
-        one_key.c_cc[VTIME] = 0;
+    signals_held() {
+        const sigset_t all = terminal_signals();
+        (void)sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~signals_held() { (void)sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// The terminal, borrowed for the wait: while this lives, the handlers
+// above guard it, and the mode is on whenever the program is in the
+// foreground. Signals the process was told to ignore stay ignored.
+class borrowed_terminal {
+public:
+    explicit borrowed_terminal(int fd) {
+        const signals_held held;
         tty_fd = fd;
-        for (int i = 0; i < handled_count; ++i) {
-            const int sig = handled_signals[i];
-            (void)sigaction(sig, nullptr, &previous_[i]);
-            if (previous_[i].sa_handler != SIG_IGN)
-                catch_signal(sig, sig == SIGTSTP ? suspend : end_by_signal);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            const handler caught_by = handler_for(sig);
+            if (!caught_by || sigaction(sig, nullptr, &previous_[sig]) != 0) continue;
+            if (previous_[sig].sa_handler == SIG_IGN) continue;
+            caught_[sig] = true;
+            catch_signal(sig, caught_by);
         }
-        active_ = tcsetattr(fd, TCSANOW, &one_key) == 0;
+        // In the background the wait's read stops the process, as any
+        // reader of the terminal is stopped; resume() sets the mode on fg.
+        usable_ = enter_mode() || !in_foreground(fd);
     }
 
-    ~one_key_mode() {
-        if (tty_fd < 0) return;
-        put_back_terminal();
-        for (int i = 0; i < handled_count; ++i)
-            (void)sigaction(handled_signals[i], &previous_[i], nullptr);
+    // Whatever reached the terminal during the wait is the shell's no
+    // more than what came before it.
+    ~borrowed_terminal() {
+        const signals_held held;
+        if (mode_is_set && in_foreground(tty_fd)) (void)tcflush(tty_fd, TCIFLUSH);
+        leave_mode();
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (caught_[sig]) (void)sigaction(sig, &previous_[sig], nullptr);
         tty_fd = -1;
     }
 
-    one_key_mode(const one_key_mode&) = delete;
-    one_key_mode& operator=(const one_key_mode&) = delete;
+    borrowed_terminal(const borrowed_terminal&) = delete;
+    borrowed_terminal& operator=(const borrowed_terminal&) = delete;
 
-    bool active() const { return active_; }
+    bool usable() const { return usable_; }
 
 private:
-    struct sigaction previous_[handled_count] {};
-    bool active_ = false;
+    using handler = void (*)(int);
+
+    static handler handler_for(int sig) {
+        if (sig == SIGTSTP) return suspend;
+        if (sig == SIGCONT) return resume;
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+        if (sig >= SIGRTMIN && sig <= SIGRTMAX) return end_by_signal;
+#endif
+        for (const int ending : ending_signals)
+            if (sig == ending) return end_by_signal;
+        return nullptr;
+    }
+
+    // One set for the process: there is one terminal and one wait.
+    static inline struct sigaction previous_[NSIG]{};
+    static inline bool caught_[NSIG]{};
+    bool usable_ = false;
 };
 
 class file_descriptor {
@@ -116,24 +236,35 @@ private:
     int fd_;
 };
 
-// Returns after one read that got at least one byte, or when the terminal
-// has gone away.
-void read_one_key(int fd) {
+// True once a read got at least one byte; false when the terminal has
+// gone away or cannot be read from here (an orphaned background job).
+bool read_a_key(int fd) {
     char bytes[64];
-    ssize_t got;
-    do {
-        got = read(fd, bytes, sizeof bytes);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return;
+    for (;;) {
+        const ssize_t got = read(fd, bytes, sizeof bytes);
+        if (got > 0) return true;
+        if (got == 0 || errno != EINTR) return false;
+    }
+}
 
-    // An arrow or function key, or a non-ASCII character, arrives as several
-    // bytes, not always in one read. Whatever follows within a moment
-    // belongs to the same key press; none of it may be left over for the
-    // shell to print at its prompt. Bounded, so a held key cannot keep the
-    // program here.
-    pollfd more{fd, POLLIN, 0};
-    for (int reads = 0; reads < 16 && poll(&more, 1, 50) > 0; ++reads) {
-        if (read(fd, bytes, sizeof bytes) <= 0) break;
+long milliseconds_now() {
+    timespec now{};
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The rest of the key (an arrow or function key is several bytes, a UTF-8
+// character too, and they need not come in one read), a held key's
+// repeats, a paste: all read and dropped, so none of it is left for the
+// shell to print or run. Bounded, so a held key cannot keep the program.
+void swallow_the_rest(int fd) {
+    const long until = milliseconds_now() + drain_limit_ms;
+    char bytes[256];
+    for (long left; (left = until - milliseconds_now()) > 0;) {
+        pollfd more{fd, POLLIN, 0};
+        const int ready = poll(&more, 1, int(left < key_gap_ms ? left : key_gap_ms));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || read(fd, bytes, sizeof bytes) <= 0) return;
     }
 }
 
@@ -143,10 +274,12 @@ void wait_for_key() {
     // The controlling terminal, whatever standard input is. Without one
     // (a script, a service, CI) there is nobody to press a key.
     const file_descriptor tty(open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (tty.get() < 0) return;
-    const one_key_mode mode(tty.get());
-    if (!mode.active()) return;
-    read_one_key(tty.get());
+    if (tty.get() < 0 || !isatty(tty.get())) return;
+    const borrowed_terminal terminal(tty.get());
+    if (!terminal.usable()) return;
+    if (read_a_key(tty.get())) swallow_the_rest(tty.get());
 }
+
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 }  // namespace fraction
