@@ -57,6 +57,7 @@ struct broken_stream {
     const char* out_path;  // standard output to here, or nullptr
     bool in_closed, out_closed;
     const char* message;   // what the program must write on standard error
+    const char* under_wine;  // the same where Windows gives another reason
 };
 
 int open_or_close(const char* path, bool closed, int flags) {
@@ -69,10 +70,14 @@ int open_or_close(const char* path, bool closed, int flags) {
 // read still ends with the invalid text. End of input is no failure.
 TEST(Piped, ReportsFailedReadsAndWrites) {
     const broken_stream cases_of_failure[] = {
-        {"output to a full disk", nullptr, "/dev/full", false, false, "write error: No space left on device"},
-        {"output closed", nullptr, nullptr, false, true, "write error: Bad file descriptor"},
-        {"input a directory", "/", nullptr, false, false, "read error: Is a directory"},
-        {"input closed", nullptr, nullptr, true, false, "read error: Bad file descriptor"},
+        {"output to a full disk", nullptr, "/dev/full", false, false,
+         "write error: No space left on device", nullptr},
+        {"output closed", nullptr, nullptr, false, true, "write error: Bad file descriptor", nullptr},
+        // Wine gives a directory, and a closed descriptor, an invalid handle.
+        {"input a directory", "/", nullptr, false, false, "read error: Is a directory",
+         "read error: Invalid argument"},
+        {"input closed", nullptr, nullptr, true, false, "read error: Bad file descriptor",
+         "read error: Invalid argument"},
     };
     for (const auto* texts : {&cases::multiplication, &cases::division}) {
         for (const auto& c : cases_of_failure) {
@@ -86,8 +91,9 @@ TEST(Piped, ReportsFailedReadsAndWrites) {
             ASSERT_TRUE(end) << "still running after 20 s";
             EXPECT_TRUE(end->exited);
             EXPECT_EQ(end->exit_status, 1);
+            const char* why = programs::windows_build() && c.under_wine ? c.under_wine : c.message;
             EXPECT_EQ(program.errors(),
-                      programs::as_written(std::string(texts->program) + ": " + c.message + "\n"));
+                      programs::as_written(std::string(texts->program) + ": " + why + "\n"));
             if (c.in_path || c.in_closed) {
                 EXPECT_EQ(program.output(), programs::as_written(texts->heading + texts->underline +
                                                                  cases::first_prompt + texts->invalid));
@@ -98,7 +104,7 @@ TEST(Piped, ReportsFailedReadsAndWrites) {
 
 // A reader that goes away ends the program by SIGPIPE, as it ends a filter.
 TEST(Piped, EndsBySigpipeWhenTheReaderIsGone) {
-    if (!programs::setting("FRACTION_LAUNCHER", "").empty()) GTEST_SKIP() << "no SIGPIPE on Windows";
+    if (programs::windows_build()) GTEST_SKIP() << "no SIGPIPE on Windows";
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     close(ends[0]);

@@ -18,6 +18,9 @@ inline std::string setting(const char* name, const char* otherwise) {
     return value && *value ? value : otherwise;
 }
 
+// The Windows build, run through its launcher (wine).
+inline bool windows_build() { return !setting("FRACTION_LAUNCHER", "").empty(); }
+
 inline std::vector<std::string> command(const cases::program_texts& texts) {
     std::vector<std::string> words;
     if (auto launcher = setting("FRACTION_LAUNCHER", ""); !launcher.empty()) words.push_back(launcher);

@@ -64,6 +64,7 @@ public:
     void ask(const char* prompt, float& num, float& dnum) {
         write(prompt);
         flush();
+        if (!input_goes_on()) return;
         if (std::fscanf(io_.in, "%g%*c%g", &num, &dnum) < 2 && std::ferror(io_.in))
             read_failure_.note(errno);
     }
@@ -84,6 +85,16 @@ public:
     }
 
 private:
+    // The next byte is taken on its own first: where reading fails at all,
+    // it fails there, with errno as the failed read left it, which some C
+    // libraries' scanf (mingw-w64's) clear on the way out.
+    bool input_goes_on() {
+        const int next = std::getc(io_.in);
+        if (next != EOF) return std::ungetc(next, io_.in) != EOF;
+        if (std::ferror(io_.in)) read_failure_.note(errno);
+        return false;
+    }
+
     void flush() {
         if (std::fflush(io_.out) != 0) write_failure_.note(errno);
     }
