@@ -1,4 +1,6 @@
-# cpack in the build folder makes a .tar.gz and a Debian package.
+# cpack in the build folder makes a .tar.gz and a Debian package, or on
+# Windows a .zip. Two builds of the same commit give the same packages,
+# byte for byte: every time stamp in them is the commit's.
 set(CPACK_PACKAGE_NAME fraction-calculators)
 set(CPACK_PACKAGE_VENDOR "Fraction calculators maintainers")
 set(CPACK_PACKAGE_CONTACT "Fraction calculators maintainers <maintainers@example.com>")
@@ -8,14 +10,44 @@ fraction-division, each read two fractions, multiply or divide them, and
 show the result as formed and in lowest terms, reduced exactly in IEEE
 single precision.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR TGZ DEB)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+else()
+    set(CPACK_GENERATOR TGZ DEB)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the programs' own shared libraries (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Directories as Debian has them, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The packages' date: SOURCE_DATE_EPOCH where the builder sets it, else the
+# last commit's, else none (then the packages carry the build's time).
+set(fraction_source_date "$ENV{SOURCE_DATE_EPOCH}")
+if(fraction_source_date STREQUAL "")
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            OUTPUT_VARIABLE fraction_source_date OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET RESULT_VARIABLE git_failed)
+        if(git_failed)
+            set(fraction_source_date "")
+        endif()
+    endif()
+endif()
+set(CPACK_FRACTION_SOURCE_DATE "${fraction_source_date}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_staged_files.cmake)
+if(NOT WIN32)
+    set(CPACK_FRACTION_OBJCOPY "${CMAKE_OBJCOPY}")
+endif()
 
 include(CPack)
