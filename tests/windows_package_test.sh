@@ -1,0 +1,27 @@
+#!/bin/sh
+# Unpacks the Windows .zip for the wine tests and checks what it holds:
+# both programs, the licence and the README, in one folder; programs
+# stripped, with address-space randomisation (64-bit), no executable data,
+# and no DLLs beyond the system's own.
+# Usage: windows_package_test.sh ZIP INTO OBJDUMP
+set -eu
+zip=$1 into=$2 objdump=$3
+fail() { echo "windows package: $*" >&2; exit 1; }
+[ -f "$zip" ] || fail "no $zip (cmake --workflow --preset windows makes it)"
+rm -rf "$into"
+mkdir -p "$into"
+(cd "$into" && cmake -E tar xf "$zip")
+folder=$into/$(basename "$zip" .zip)
+left=$(cd "$folder" && find . -type f | sort | tr '\n' ' ')
+[ "$left" = "./LICENSE ./README.md ./fraction-division.exe ./fraction-multiplication.exe " ] ||
+    fail "unexpected files: $left"
+for program in fraction-multiplication fraction-division; do
+    headers=$("$objdump" -p "$folder/$program.exe")
+    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+        echo "$headers" | grep -q "^[[:space:]]*$flag\$" || fail "$program.exe lacks $flag"
+    done
+    dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || fail "$program.exe imports $dlls"
+    "$objdump" -t "$folder/$program.exe" | grep -q "no symbols" || fail "$program.exe is not stripped"
+done
+echo "windows package: 1 passed, 0 failed"
