@@ -53,8 +53,10 @@ for input in easiest hardest; do
     floor_memory=$(peak_memory "$floor" "$input")
     for program in $programs; do
         name=$(basename "$program")
+        memory=$floor_memory
+        [ "$program" = "$floor" ] || memory=$(peak_memory "$program" "$input")
         awk -v p="$name" -v i="$input" -v t="$(median_of "$work/$name.times")" -v ft="$floor_time" \
-            -v m="$(peak_memory "$program" "$input")" -v fm="$floor_memory" 'BEGIN {
+            -v m="$memory" -v fm="$floor_memory" 'BEGIN {
             printf "%-24s %s: %.3f ms (%.2fx the floor), peak memory %d KiB (%.2fx)\n",
                 p, i, t * 1000, t / ft, m, m / fm }'
     done
