@@ -188,70 +188,6 @@ TEST(Console, IgnoredSignalsStayIgnored) {
     program.ends_on_a_key();
 }
 
-// An interactive bash on its own terminal, with job control.
-struct shell {
-    child::on_terminal terminal{{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
-                                {"PS1=ready> ", "HISTFILE=/dev/null"}};
-    termios settled{};
-
-    shell() {
-        EXPECT_TRUE(terminal.read_until("ready> ", in(20s)));
-        settled = terminal.settings();
-    }
-    ~shell() {
-        terminal.send("exit\n");
-        terminal.wait(in(20s));
-    }
-
-    std::size_t mark() const { return terminal.output().size(); }
-
-    // Types a line and waits for what it shows, then for the next prompt.
-    bool run(const std::string& line, const std::string& shows = "") {
-        const std::size_t from = mark();
-        terminal.send(line + "\n");
-        const bool shown = terminal.read_until(shows, in(20s), from);
-        const std::size_t after = shown ? terminal.output().find(shows, from) + shows.size() : from;
-        if (shown && terminal.read_until("ready> ", in(20s), after)) return true;
-        ADD_FAILURE() << "after " << line << ":\n" << terminal.output().substr(from);
-        return false;
-    }
-
-    // Brought to the key wait, after the fractions are typed.
-    bool at_the_wait(const cases::program_texts& texts) {
-        return terminal.read_until(on_screen(texts.farewell), in(20s)) &&
-               terminal.wait_for_flags(0, ICANON | ECHO, in(20s));
-    }
-
-    void stop() {
-        const std::size_t from = mark();
-        terminal.send("\x1a");
-        EXPECT_TRUE(terminal.read_until("Stopped", in(20s), from)) << terminal.output();
-        EXPECT_TRUE(terminal.read_until("ready> ", in(20s), from));
-        EXPECT_TRUE(terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
-    }
-
-    // A kill reaches a stopped job only as it is continued, and bash tells
-    // of the job's end at a later prompt.
-    bool ends_on(const std::string& kill, const std::string& told) {
-        const std::size_t from = mark();
-        terminal.send(kill + "\n");
-        for (auto deadline = in(20s); child::clock::now() < deadline;) {
-            if (terminal.read_until(told, in(200ms), from)) return true;
-            terminal.send("\n");
-        }
-        ADD_FAILURE() << "after " << kill << ":\n" << terminal.output().substr(from);
-        return false;
-    }
-
-    // No job left, and the terminal as the shell had it.
-    void expect_all_done() {
-        const std::size_t from = mark();
-        EXPECT_TRUE(run("jobs; echo jobs-done", "jobs-done\r\n"));
-        EXPECT_EQ(terminal.output().find("Stopped", from), std::string::npos) << terminal.output().substr(from);
-        EXPECT_TRUE(child::same_settings(settled, terminal.settings()));
-    }
-};
-
 std::string quoted_program(const cases::program_texts& texts) {
     return "'" + programs::command(texts).back() + "'";
 }
@@ -287,6 +223,80 @@ std::string transcript(const cases::program_texts& texts, const std::string& typ
     return {};
 }
 
+// An interactive bash on its own terminal, with job control.
+struct shell {
+    child::on_terminal terminal{{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
+                                {"PS1=ready> ", "HISTFILE=/dev/null"}};
+    termios settled{};
+
+    shell() {
+        EXPECT_TRUE(terminal.read_until("ready> ", in(20s)));
+        settled = terminal.settings();
+    }
+    ~shell() {
+        terminal.send("exit\n");
+        terminal.wait(in(20s));
+    }
+
+    std::size_t mark() const { return terminal.output().size(); }
+
+    // Types a line and waits for what it shows, then for the next prompt.
+    bool run(const std::string& line, const std::string& shows = "") {
+        const std::size_t from = mark();
+        terminal.send(line + "\n");
+        const bool shown = terminal.read_until(shows, in(20s), from);
+        const std::size_t after = shown ? terminal.output().find(shows, from) + shows.size() : from;
+        if (shown && terminal.read_until("ready> ", in(20s), after)) return true;
+        ADD_FAILURE() << "after " << line << ":\n" << terminal.output().substr(from);
+        return false;
+    }
+
+    // Started in the foreground and brought to the key wait.
+    bool at_the_wait(const cases::program_texts& texts) {
+        terminal.send(quoted_program(texts) + "\n");
+        if (!terminal.read_until(on_screen(cases::first_prompt), in(20s))) return false;
+        terminal.send("2/3\n3/4\n");
+        return terminal.read_until(on_screen(texts.farewell), in(20s)) &&
+               terminal.wait_for_flags(0, ICANON | ECHO, in(20s));
+    }
+
+    // Started in the background, it writes everything, then stops at the
+    // wait as a reader of the terminal from the background does.
+    bool stopped_in_the_background(const cases::program_texts& texts, const scratch& files) {
+        return run(quoted_program(texts) + " <" + files.input() + " >" + files.output() + " &") &&
+               run("sleep 0.5; jobs", "Stopped");
+    }
+
+    void stop() {
+        const std::size_t from = mark();
+        terminal.send("\x1a");
+        EXPECT_TRUE(terminal.read_until("Stopped", in(20s), from)) << terminal.output();
+        EXPECT_TRUE(terminal.read_until("ready> ", in(20s), from));
+        EXPECT_TRUE(terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
+    }
+
+    // A kill reaches a stopped job only as it is continued, and bash tells
+    // of the job's end at a later prompt.
+    bool ends_on(const std::string& kill, const std::string& told) {
+        const std::size_t from = mark();
+        terminal.send(kill + "\n");
+        for (auto deadline = in(20s); child::clock::now() < deadline;) {
+            if (terminal.read_until(told, in(200ms), from)) return true;
+            terminal.send("\n");
+        }
+        ADD_FAILURE() << "after " << kill << ":\n" << terminal.output().substr(from);
+        return false;
+    }
+
+    // No job left, and the terminal as the shell had it.
+    void expect_all_done() {
+        const std::size_t from = mark();
+        EXPECT_TRUE(run("jobs; echo jobs-done", "jobs-done\r\n"));
+        EXPECT_EQ(terminal.output().find("Stopped", from), std::string::npos) << terminal.output().substr(from);
+        EXPECT_TRUE(child::same_settings(settled, terminal.settings()));
+    }
+};
+
 // Ctrl-Z gives the shell its terminal back as it was, fg resumes the wait
 // in its one-key mode, as often as the user likes; one key, with no Enter,
 // then ends it with status 0.
@@ -294,9 +304,6 @@ TEST(Console, SuspendsAndResumesUnderAShell) {
     for (const auto* texts : both) {
         SCOPED_TRACE(texts->program);
         shell bash;
-        bash.terminal.send(quoted_program(*texts) + "\n");
-        ASSERT_TRUE(bash.terminal.read_until(on_screen(cases::first_prompt), in(20s)));
-        bash.terminal.send("2/3\n3/4\n");
         ASSERT_TRUE(bash.at_the_wait(*texts));
         for (int round = 0; round < 2; ++round) {
             bash.stop();
@@ -319,9 +326,6 @@ TEST(Console, StoppedOrBackgroundJobsEndOnKill) {
         SCOPED_TRACE(texts->program);
         {
             shell bash;
-            bash.terminal.send(quoted_program(*texts) + "\n");
-            ASSERT_TRUE(bash.terminal.read_until(on_screen(cases::first_prompt), in(20s)));
-            bash.terminal.send("2/3\n3/4\n");
             ASSERT_TRUE(bash.at_the_wait(*texts));
             bash.stop();
             EXPECT_TRUE(bash.ends_on("kill %1", "Terminated"));
@@ -330,11 +334,7 @@ TEST(Console, StoppedOrBackgroundJobsEndOnKill) {
         {
             shell bash;
             scratch files;
-            EXPECT_TRUE(bash.run(quoted_program(*texts) + " <" + files.input() + " >" +
-                                 files.output() + " &"));
-            // It writes everything, then stops at the wait as a reader of
-            // the terminal from the background does.
-            EXPECT_TRUE(bash.run("sleep 0.5; jobs", "Stopped"));
+            ASSERT_TRUE(bash.stopped_in_the_background(*texts, files));
             EXPECT_TRUE(bash.ends_on("kill %1", "Terminated"));
             bash.expect_all_done();
             EXPECT_EQ(files.written(), transcript(*texts, files.typed));
@@ -348,8 +348,7 @@ TEST(Console, WaitsForAKeyAfterFg) {
     const auto& texts = cases::division;
     shell bash;
     scratch files;
-    EXPECT_TRUE(bash.run(quoted_program(texts) + " <" + files.input() + " >" + files.output() + " &"));
-    EXPECT_TRUE(bash.run("sleep 0.5; jobs", "Stopped"));
+    ASSERT_TRUE(bash.stopped_in_the_background(texts, files));
     EXPECT_TRUE(child::same_settings(bash.settled, bash.terminal.settings()));
     bash.terminal.send("fg\n");
     ASSERT_TRUE(bash.terminal.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
