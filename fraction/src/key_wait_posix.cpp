@@ -134,19 +134,27 @@ void catch_signal(int sig, void (*handler)(int)) {
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was while the program is
-// stopped. On the way back, resume() sets the mode again if the program
-// is then in the foreground.
+// stopped. On the way back (fg) the mode goes on again. An orphaned
+// process group is not stopped at all, and then the mode goes straight
+// back on.
 void suspend(int sig) {
     const int saved_errno = errno;
     leave_mode();
     raise_with_default_action(sig);  // stops here until continued
     catch_signal(sig, suspend);
+    (void)enter_mode();
     errno = saved_errno;
 }
 
-// Continued: by fg (the mode goes back on), by bg or a kill (it does not).
+// Continued: by fg the mode goes on again, by bg or a kill it does not. A
+// stop that could not be caught (SIGSTOP) left the mode on the terminal,
+// and the shell may have reset it since.
 void resume(int) {
     const int saved_errno = errno;
+    termios now;
+    if (mode_is_set && tty_fd >= 0 &&
+        (tcgetattr(tty_fd, &now) != 0 || !same_mode(now, one_key)))
+        mode_is_set = 0;
     (void)enter_mode();
     errno = saved_errno;
 }
