@@ -175,6 +175,16 @@ TEST(Console, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// With no job-control shell above it, Ctrl-Z cannot stop the program; the
+// wait goes on in its one-key mode.
+TEST(Console, CtrlZWithNoShellKeepsWaiting) {
+    waiting_program program(cases::division, "2/3\n3/4\n", cases::division.farewell);
+    program.terminal.send("\x1a");
+    ASSERT_TRUE(program.keeps_waiting());
+    ASSERT_TRUE(program.terminal.wait_for_flags(0, ICANON | ECHO, in(20s))) << "one-key mode lost";
+    program.ends_on_a_key();
+}
+
 // nohup and trap '' ignore signals for the programs they start; the wait
 // must not catch them anyway.
 TEST(Console, IgnoredSignalsStayIgnored) {
