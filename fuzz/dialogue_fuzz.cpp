@@ -1,6 +1,7 @@
 // Arbitrary bytes as standard input to the whole dialogue of both
 // programs, in-process, with a stand-in for the key wait.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,10 +62,12 @@ void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_
     const fraction::fraction reduced = fraction::lowest_terms(num3, dnum3);
     properties::check_reduction(num3, dnum3, reduced);
 
-    // The line shows what was combined and what the reduction made of it.
+    // The line shows what was combined and what the reduction made of it,
+    // a NaN as "nan" whatever its sign.
+    const auto shown = [](float v) { return std::isnan(v) ? std::fabs(double(v)) : double(v); };
     char tail[256];
-    std::snprintf(tail, sizeof tail, "\t\t=%g/%g\t\t=%g/%g", double(num3), double(dnum3),
-                  double(reduced.num), double(reduced.dnum));
+    std::snprintf(tail, sizeof tail, "\t\t=%g/%g\t\t=%g/%g", shown(num3), shown(dnum3),
+                  shown(reduced.num), shown(reduced.dnum));
     require(output.ends_with(std::string(tail) + op.farewell));
 }
 
