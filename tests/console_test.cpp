@@ -285,14 +285,14 @@ struct shell {
         EXPECT_TRUE(terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
     }
 
-    // A kill reaches a stopped job only as it is continued, and bash tells
-    // of the job's end at a later prompt.
+    // Bash tells of the job's end at a later prompt, once it has reaped
+    // the job, which it may put off until it next runs a program.
     bool ends_on(const std::string& kill, const std::string& told) {
         const std::size_t from = mark();
         terminal.send(kill + "\n");
         for (auto deadline = in(20s); child::clock::now() < deadline;) {
             if (terminal.read_until(told, in(200ms), from)) return true;
-            terminal.send("\n");
+            terminal.send("/bin/true\n");
         }
         ADD_FAILURE() << "after " << kill << ":\n" << terminal.output().substr(from);
         return false;

@@ -17,77 +17,8 @@ namespace {
 constexpr int key_gap_ms = 200;
 constexpr int drain_limit_ms = 1000;
 
-// What the signal handlers share with the wait. Everything here and below
-// that runs in a handler is async-signal-safe.
-volatile sig_atomic_t tty_fd = -1;
-volatile sig_atomic_t mode_is_set = 0;  // the terminal is in the mode set here
-termios as_found;  // the terminal as it was when the mode was set
-termios one_key;   // the mode as the terminal took it
-
-bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-
-bool same_mode(const termios& a, const termios& b) {
-    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-        a.c_lflag != b.c_lflag)
-        return false;
-    for (int i = 0; i < NCCS; ++i)
-        if (a.c_cc[i] != b.c_cc[i]) return false;
-    return true;
-}
-
-// One key at a time, without echo; the signal keys stay on, so Ctrl-C,
-// Ctrl-\ and Ctrl-Z act as they do anywhere else. Only from the
-// foreground: from the background a mode change would disturb whoever has
-// the terminal now. Whatever was typed before is dropped, so that only a
-// fresh key ends the wait.
-bool enter_mode() {
-    const int fd = tty_fd;
-    if (fd < 0 || mode_is_set || !in_foreground(fd)) return false;
-    termios now;
-    if (tcgetattr(fd, &now) != 0) return false;
-    termios wanted = now;
-    wanted.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    wanted.c_cc[VMIN] = 1;
-    wanted.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &wanted) != 0) return false;
-    as_found = now;
-    if (tcgetattr(fd, &one_key) != 0) one_key = wanted;
-    mode_is_set = 1;
-    (void)tcflush(fd, TCIFLUSH);
-    return true;
-}
-
-// Puts the terminal back, only from the foreground and only if it is still
-// in the mode set here: another program on the same terminal (the other
-// end of a pipeline, say) may have set or restored its own since, and that
-// is left alone.
-void leave_mode() {
-    const int fd = tty_fd;
-    if (fd < 0 || !mode_is_set) return;
-    mode_is_set = 0;
-    termios now;
-    if (!in_foreground(fd) || tcgetattr(fd, &now) != 0 || !same_mode(now, one_key)) return;
-    (void)tcsetattr(fd, TCSANOW, &as_found);
-}
-
-void raise_with_default_action(int sig) {
-    (void)signal(sig, SIG_DFL);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, sig);
-    (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    (void)raise(sig);
-}
-
-// Ends the process by the same signal, so that whoever started it sees
-// what ended it, but only after the terminal is as it was.
-void end_by_signal(int sig) {
-    leave_mode();
-    raise_with_default_action(sig);
-}
-
 // The signals that end the process by default, the catchable ones; the
-// rest of this platform's are added at run time (real-time signals).
+// real-time signals are added at run time.
 constexpr int ending_signals[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
     SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
@@ -108,6 +39,38 @@ constexpr int ending_signals[] = {
 #endif
 };
 
+bool ends_the_process(int sig) {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+#endif
+    for (const int ending : ending_signals)
+        if (sig == ending) return true;
+    return false;
+}
+
+// What the signal handlers share with the wait, set up before any handler
+// is installed. Everything here and below that runs in a handler is
+// async-signal-safe.
+volatile sig_atomic_t tty_fd = -1;
+volatile sig_atomic_t mode_is_set = 0;  // the terminal is in the mode set here
+termios as_found;  // the terminal as it was when the mode was set
+termios one_key;   // the mode as the terminal took it
+// How each signal was handled when the wait began, and which of them the
+// wait catches: those that end the process, unless they were ignored.
+struct sigaction previous[NSIG];
+bool guarded[NSIG];
+
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+bool same_mode(const termios& a, const termios& b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+        a.c_lflag != b.c_lflag)
+        return false;
+    for (int i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i]) return false;
+    return true;
+}
+
 // Handlers run with every signal that concerns the terminal blocked, so
 // they never interleave. SIGTTOU among them: a handler only changes the
 // mode after it has seen that the process is in the foreground, and must
@@ -115,10 +78,8 @@ constexpr int ending_signals[] = {
 sigset_t terminal_signals() {
     sigset_t all;
     sigemptyset(&all);
-    for (const int sig : ending_signals) sigaddset(&all, sig);
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&all, sig);
-#endif
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (ends_the_process(sig)) sigaddset(&all, sig);
     sigaddset(&all, SIGTSTP);
     sigaddset(&all, SIGCONT);
     sigaddset(&all, SIGTTOU);
@@ -131,6 +92,78 @@ void catch_signal(int sig, void (*handler)(int)) {
     action.sa_flags = SA_RESTART;
     action.sa_mask = terminal_signals();
     (void)sigaction(sig, &action, nullptr);
+}
+
+void end_by_signal(int sig);
+
+// Only while the mode is on are the ending signals caught: then they must
+// put the terminal back first. At any other time (in the background,
+// stopped by Ctrl-Z) they keep their own action, so that the kernel ends
+// even a stopped job at once.
+void guard_ending_signals() {
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (guarded[sig]) catch_signal(sig, end_by_signal);
+}
+
+void unguard_ending_signals() {
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (guarded[sig]) (void)sigaction(sig, &previous[sig], nullptr);
+}
+
+// One key at a time, without echo; the signal keys stay on, so Ctrl-C,
+// Ctrl-\ and Ctrl-Z act as they do anywhere else. Only from the
+// foreground: from the background a mode change would disturb whoever has
+// the terminal now. Whatever was typed before is dropped, so that only a
+// fresh key ends the wait.
+bool enter_mode() {
+    const int fd = tty_fd;
+    if (fd < 0 || mode_is_set || !in_foreground(fd)) return false;
+    termios now;
+    if (tcgetattr(fd, &now) != 0) return false;
+    termios wanted = now;
+    wanted.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    wanted.c_cc[VMIN] = 1;
+    wanted.c_cc[VTIME] = 0;
+    guard_ending_signals();
+    if (tcsetattr(fd, TCSANOW, &wanted) != 0) {
+        unguard_ending_signals();
+        return false;
+    }
+    as_found = now;
+    if (tcgetattr(fd, &one_key) != 0) one_key = wanted;
+    mode_is_set = 1;
+    (void)tcflush(fd, TCIFLUSH);
+    return true;
+}
+
+// Puts the terminal back, only from the foreground and only if it is still
+// in the mode set here: another program on the same terminal (the other
+// end of a pipeline, say) may have set or restored its own since, and that
+// is left alone.
+void leave_mode() {
+    const int fd = tty_fd;
+    if (fd < 0 || !mode_is_set) return;
+    termios now;
+    if (in_foreground(fd) && tcgetattr(fd, &now) == 0 && same_mode(now, one_key))
+        (void)tcsetattr(fd, TCSANOW, &as_found);
+    mode_is_set = 0;
+    unguard_ending_signals();
+}
+
+void raise_with_default_action(int sig) {
+    (void)signal(sig, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    (void)raise(sig);
+}
+
+// Ends the process by the same signal, so that whoever started it sees
+// what ended it, but only after the terminal is as it was.
+void end_by_signal(int sig) {
+    leave_mode();
+    raise_with_default_action(sig);
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was while the program is
@@ -152,12 +185,16 @@ void suspend(int sig) {
 void resume(int) {
     const int saved_errno = errno;
     termios now;
-    if (mode_is_set && tty_fd >= 0 &&
-        (tcgetattr(tty_fd, &now) != 0 || !same_mode(now, one_key)))
+    if (mode_is_set && tty_fd >= 0 && (tcgetattr(tty_fd, &now) != 0 || !same_mode(now, one_key))) {
         mode_is_set = 0;
+        unguard_ending_signals();
+    }
     (void)enter_mode();
     errno = saved_errno;
 }
+
+// Caught for the whole wait, in the background too.
+constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
 
 // Blocks the terminal's signals for as long as it lives.
 class signals_held {
@@ -174,20 +211,23 @@ private:
     sigset_t before_;
 };
 
-// The terminal, borrowed for the wait: while this lives, the handlers
-// above guard it, and the mode is on whenever the program is in the
-// foreground. Signals the process was told to ignore stay ignored.
+// The terminal, borrowed for the wait: while this lives, the mode is on
+// whenever the program is in the foreground, Ctrl-Z and fg take it off and
+// put it back, and the ending signals put the terminal back first.
+// Signals the process was told to ignore stay ignored.
 class borrowed_terminal {
 public:
     explicit borrowed_terminal(int fd) {
         const signals_held held;
         tty_fd = fd;
         for (int sig = 1; sig < NSIG; ++sig) {
-            const handler caught_by = handler_for(sig);
-            if (!caught_by || sigaction(sig, nullptr, &previous_[sig]) != 0) continue;
-            if (previous_[sig].sa_handler == SIG_IGN) continue;
-            caught_[sig] = true;
-            catch_signal(sig, caught_by);
+            guarded[sig] = false;
+            if (!ends_the_process(sig) || sigaction(sig, nullptr, &previous[sig]) != 0) continue;
+            guarded[sig] = previous[sig].sa_handler != SIG_IGN;
+        }
+        for (const int sig : job_control_signals) {
+            (void)sigaction(sig, nullptr, &previous[sig]);
+            if (previous[sig].sa_handler != SIG_IGN) catch_signal(sig, sig == SIGTSTP ? suspend : resume);
         }
         // In the background the wait's read stops the process, as any
         // reader of the terminal is stopped; resume() sets the mode on fg.
@@ -200,8 +240,7 @@ public:
         const signals_held held;
         if (mode_is_set && in_foreground(tty_fd)) (void)tcflush(tty_fd, TCIFLUSH);
         leave_mode();
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (caught_[sig]) (void)sigaction(sig, &previous_[sig], nullptr);
+        for (const int sig : job_control_signals) (void)sigaction(sig, &previous[sig], nullptr);
         tty_fd = -1;
     }
 
@@ -211,22 +250,6 @@ public:
     bool usable() const { return usable_; }
 
 private:
-    using handler = void (*)(int);
-
-    static handler handler_for(int sig) {
-        if (sig == SIGTSTP) return suspend;
-        if (sig == SIGCONT) return resume;
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-        if (sig >= SIGRTMIN && sig <= SIGRTMAX) return end_by_signal;
-#endif
-        for (const int ending : ending_signals)
-            if (sig == ending) return end_by_signal;
-        return nullptr;
-    }
-
-    // One set for the process: there is one terminal and one wait.
-    static inline struct sigaction previous_[NSIG]{};
-    static inline bool caught_[NSIG]{};
     bool usable_ = false;
 };
 
