@@ -205,7 +205,7 @@ std::string quoted_program(const cases::program_texts& texts) {
 // Files for a program's standard input and output, in a folder of their own.
 struct scratch {
     const std::string typed = "2/3\n3/4\n";
-    std::string folder = "/tmp/fraction-console-XXXXXX";
+    std::string folder = programs::setting("TMPDIR", "/tmp") + "/fraction-console-XXXXXX";
 
     scratch() {
         EXPECT_NE(mkdtemp(folder.data()), nullptr);
