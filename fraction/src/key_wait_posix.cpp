@@ -59,6 +59,9 @@ termios one_key;   // the mode as the terminal took it
 // wait catches: those that end the process, unless they were ignored.
 struct sigaction previous[NSIG];
 bool guarded[NSIG];
+// Blocked while any handler runs, and while the wait changes what they
+// share; see terminal_signals().
+sigset_t terminal_set;
 
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
@@ -90,7 +93,7 @@ void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    action.sa_mask = terminal_signals();
+    action.sa_mask = terminal_set;
     (void)sigaction(sig, &action, nullptr);
 }
 
@@ -199,10 +202,7 @@ constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
 // Blocks the terminal's signals for as long as it lives.
 class signals_held {
 public:
-    signals_held() {
-        const sigset_t all = terminal_signals();
-        (void)sigprocmask(SIG_BLOCK, &all, &before_);
-    }
+    signals_held() { (void)sigprocmask(SIG_BLOCK, &terminal_set, &before_); }
     ~signals_held() { (void)sigprocmask(SIG_SETMASK, &before_, nullptr); }
     signals_held(const signals_held&) = delete;
     signals_held& operator=(const signals_held&) = delete;
@@ -218,6 +218,7 @@ private:
 class borrowed_terminal {
 public:
     explicit borrowed_terminal(int fd) {
+        terminal_set = terminal_signals();
         const signals_held held;
         tty_fd = fd;
         for (int sig = 1; sig < NSIG; ++sig) {
