@@ -18,8 +18,8 @@ inline std::string setting(const char* name, const char* otherwise) {
     return value && *value ? value : otherwise;
 }
 
-// The Windows build, run through its launcher (wine).
-inline bool windows_build() { return !setting("FRACTION_LAUNCHER", "").empty(); }
+// The Windows build (run under wine, say): its programs are .exe files.
+inline bool windows_build() { return setting("FRACTION_PROGRAM_SUFFIX", "") == ".exe"; }
 
 inline std::vector<std::string> command(const cases::program_texts& texts) {
     std::vector<std::string> words;

@@ -4,10 +4,26 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace fraction {
 namespace {
+
+// A float's representation as an integer, and back. Copied rather than
+// std::bit_cast, which not every C++ library the programs are built with
+// has; compilers make the same single move of it.
+std::uint32_t bits_of(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+float float_of(std::uint32_t bits) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
 
 // A finite float's magnitude is exactly odd * 2^exponent, with odd < 2^24
 // (odd is 0 for zero): every float is such a binary fraction.
@@ -20,7 +36,7 @@ struct dyadic {
 // could be out of range. With whole_part, the bits worth less than 1 are
 // dropped first, which gives |trunc(v)|. v must be finite.
 dyadic magnitude(float v, bool whole_part) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const auto bits = bits_of(v);
     const int biased = int(bits >> 23 & 0xff);
     std::uint32_t significand = bits & 0x7fffff;
     int exponent = -149;  // subnormal: significand * 2^-149
@@ -57,21 +73,21 @@ dyadic exact_gcd(dyadic a, dyadic b) {
 }
 
 float power_of_two(int exponent) {  // for a normal float's exponent range
-    return std::bit_cast<float>(std::uint32_t(exponent + 127) << 23);
+    return float_of(std::uint32_t(exponent + 127) << 23);
 }
 
 // odd converts exactly (odd < 2^24); a normal result then only needs the
 // exponent added to its bits, the common case and the cheap one. A
 // subnormal one, or zero, takes two exact multiplications.
 float to_float(dyadic d) {
-    const auto odd_bits = std::bit_cast<std::uint32_t>(float(d.odd));
+    const auto odd_bits = bits_of(float(d.odd));
     if (d.odd != 0 && int(odd_bits >> 23) + d.exponent > 0)
-        return std::bit_cast<float>(odd_bits + (std::uint32_t(d.exponent) << 23));
+        return float_of(odd_bits + (std::uint32_t(d.exponent) << 23));
     return float(d.odd) * power_of_two(-126) * power_of_two(d.exponent + 126);
 }
 
 // An infinity or NaN has every exponent bit set.
-bool finite(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7f800000) != 0x7f800000; }
+bool finite(float v) { return (bits_of(v) & 0x7f800000) != 0x7f800000; }
 
 }  // namespace
 
