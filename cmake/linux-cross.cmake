@@ -18,3 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # cross sysroot instead of looking for them in the build machine's /lib.
 find_program(fraction_qemu_program NAMES ${fraction_cross_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${fraction_qemu_program} -L /usr/${fraction_cross_triplet})
+
+# The program tests start the programs through this launcher, as a user of
+# the target would start them; qemu-user reads its -L from QEMU_LD_PREFIX.
+set(FRACTION_LAUNCHER_ENVIRONMENT
+    FRACTION_LAUNCHER=${fraction_qemu_program} QEMU_LD_PREFIX=/usr/${fraction_cross_triplet})
