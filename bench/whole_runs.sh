@@ -18,14 +18,14 @@
 # timed in the same rounds beside a floor linked the same way: a static
 # program skips the dynamic loader, so it is held to a static floor.
 #
-# Usage: bench/whole_runs.sh [BUILD_DIR [PORTABLE_DIR]]
+# Usage: [WHOLE_RUN_ROUNDS=N] bench/whole_runs.sh [BUILD_DIR [PORTABLE_DIR]]
 #   (defaults: build-bench, from the bench preset, and build-portable-x86_64;
 #   the portable rows are left out where that folder has no programs)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 portable=${2:-$top/build-portable-x86_64}
-rounds=7
+rounds=${WHOLE_RUN_ROUNDS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 printf '1/1\n1/1\n' >"$work/easiest"
