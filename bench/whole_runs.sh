@@ -59,9 +59,12 @@ for input in easiest hardest; do
     printf '%s\n' "$rows" | while read -r name program floor; do : >"$work/$name.times"; done
     i=0
     while [ $i -lt $rounds ]; do
-        printf '%s\n' "$rows" | while read -r name program floor; do
-            time_round "$program" "$input" >>"$work/$name.times"
-        done
+        # Each round starts one row later, so that no program always holds
+        # the same place in the round.
+        printf '%s\n' "$rows" | awk -v k=$i '{ row[NR] = $0 } END { for (j = 0; j < NR; j++) print row[(j + k) % NR + 1] }' |
+            while read -r name program floor; do
+                time_round "$program" "$input" >>"$work/$name.times"
+            done
         i=$((i + 1))
     done
     printf '%s\n' "$rows" | while read -r name program floor; do
