@@ -164,3 +164,14 @@ test('the end of a run is shown, and Enter, or the button, runs the program afre
     }
     assert.equal(new URL(page.url()).hash, '#fraction-division');
   });
+
+test('the longest result lines do not wrap on a screen 1024 px wide', { timeout: 30000 }, async (t) => {
+  const page = await open(t, '#fraction-multiplication');
+  await page.setViewport({ width: 1024, height: 768 });
+  const shown = texts['fraction-multiplication'];
+  const first = '-1.11111e+11/1.11111e-11\n';
+  assert.equal(await run(page, [first, first]), 'waiting-for-key');
+  await expectScreen(page, [shown.heading, shown.underline, prompt1, first, prompt2, first,
+    result('-1.11111e+11/1.11111e-11/-1.11111e+11/1.11111e-11', '1.23457e+22/1.23457e-22',
+      '1.23457e+22/1.23457e-22'), shown.farewell]);
+});
