@@ -65,7 +65,8 @@
     if (next.fontSize !== term.options.fontSize) term.options.fontSize = next.fontSize;
     if (next.cols !== term.cols) term.resize(next.cols, rows);
   });
-  // A tap on the terminal focuses its input, which brings up a phone's keyboard.
+  // A tap on the terminal, its margin included, focuses its input, which
+  // brings up a phone's keyboard.
   screen.addEventListener('pointerup', () => term.focus());
 
   const encoder = new TextEncoder();
