@@ -147,7 +147,13 @@
       return;
     }
     if (pendingKey) {
-      // All of one key, or of a paste, ends the wait and is swallowed.
+      // Ctrl-C still interrupts, as the terminal's signal keys stay on for
+      // the native wait; any other key, or all of a paste, ends the wait
+      // and is swallowed.
+      if (data === '\x03') {
+        finish(run, 'was interrupted');
+        return;
+      }
       const resolve = pendingKey;
       pendingKey = null;
       setState('running');

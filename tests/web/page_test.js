@@ -147,7 +147,7 @@ test('keys typed before the farewell do not end the wait, and the key that does 
     await expectScreen(page, screen);
   });
 
-test('the end of a run is shown, and Enter, or the button, runs the program afresh',
+test('the end of a run is shown, Enter or the button runs the program afresh, and Ctrl-C interrupts it',
   { timeout: 30000 }, async (t) => {
     const page = await open(t);
     assert.equal(await state(page), 'choosing');
@@ -162,6 +162,9 @@ test('the end of a run is shown, and Enter, or the button, runs the program afre
       assert.equal(await page.$eval('#again', (e) => e.hidden), false);
       await expectScreen(page, [shown.heading, shown.underline, prompt1, '1/0\n', shown.invalid, '\n']);
     }
+    await page.keyboard.press('Enter');
+    assert.equal(await run(page, ['1/0\n', '\x03']), 'ended');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division was interrupted\./);
     assert.equal(new URL(page.url()).hash, '#fraction-division');
   });
 
