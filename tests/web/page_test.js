@@ -1,0 +1,194 @@
+'use strict';
+// The web page as a person meets it, in headless Chromium: the page opened
+// from disk, keys typed into its terminal, and the screen read back as a
+// screen reader reads it.
+const assert = require('node:assert/strict');
+const { test, before, after } = require('node:test');
+const { pathToFileURL } = require('node:url');
+const { launch } = require('../../web/browser.js');
+const { texts, prompt1, prompt2, result, render } = require('./transcripts.js');
+
+const pageFile = process.env.FRACTION_PAGE;
+if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
+const pageUrl = pathToFileURL(pageFile).href;
+const within = { timeout: 10000 };
+const idle = ['reading', 'waiting-for-key', 'ended'];
+
+let browser;
+// However the tests end, the browser goes with them.
+const deadline = setTimeout(() => {
+  console.error('page tests: still running after 240 s');
+  Promise.resolve(browser?.close()).finally(() => process.exit(1));
+}, 240000);
+before(async () => { browser = await launch(); });
+after(async () => { clearTimeout(deadline); await browser?.close(); });
+
+// A fresh page, opened from disk; nothing is fetched from anywhere else.
+async function open(t, hash = '') {
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  const fetched = [];
+  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) fetched.push(r.url()); });
+  t.after(() => assert.deepEqual(fetched, [], 'the page fetched from the network'));
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(pageUrl + hash);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+async function settled(page) {
+  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
+  return state(page);
+}
+
+// Keys as a keyboard sends them, one by one: Backspace, Ctrl-U, Ctrl-D
+// and Ctrl-C written as the bytes they send.
+const controls = { '\x7f': 'KeyBackspace', '\x15': 'u', '\x04': 'd', '\x03': 'c' };
+async function typeKeys(page, keys) {
+  for (const ch of keys) {
+    if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (controls[ch]) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(controls[ch]);
+      await page.keyboard.up('Control');
+    } else await page.keyboard.type(ch);
+  }
+}
+
+// All of it at once, as a paste.
+async function paste(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+const screenRows = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('.xterm-accessibility-tree > [role=listitem]')].map((row) => row.textContent));
+
+function trimmed(rows) {
+  const out = rows.map((row) => row.replace(/\u00a0/g, ' ').trimEnd());
+  while (out.length && out[out.length - 1] === '') out.pop();
+  return out;
+}
+
+// The screen catches up with the terminal on its own time.
+async function expectScreen(page, stream) {
+  const expected = render(stream);
+  let shown = [];
+  for (const until = Date.now() + 5000; Date.now() < until;) {
+    shown = trimmed(await screenRows(page));
+    if (JSON.stringify(shown) === JSON.stringify(expected)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(shown, expected);
+}
+
+async function run(page, lines) {
+  assert.equal(await settled(page), 'reading');
+  for (const line of lines) {
+    await typeKeys(page, line);
+    await settled(page);
+  }
+  return state(page);
+}
+
+// What is typed, line by line, each line when the program waits for it,
+// and the screen it leaves: the Linux transcript as a terminal shows it.
+const both = ['fraction-multiplication', 'fraction-division'];
+const transcripts = [
+  { name: 'a result', keys: ['2/3\n', '3/4\n'],
+    screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  { name: 'any character separates', keys: ['3:4\n', '1 2\n'],
+    screen: (t) => [prompt1, '3:4\n', prompt2, '1 2\n', t.result('3/4/1/2'), t.farewell] },
+  { name: 'a fraction over two lines', keys: ['2/3\n', '3\n', '4\n'],
+    screen: (t) => [prompt1, '2/3\n', prompt2, '3\n4\n', t.result('2/3/3/4'), t.farewell] },
+  { name: 'a line edited before Enter', keys: ['2/5\x7f3\n', '9/9\x153/4\n'],
+    screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  { name: 'a zero first denominator', keys: ['1/0\n'],
+    screen: (t) => [prompt1, '1/0\n', t.invalid] },
+  { name: 'a zero second denominator', keys: ['1/2\n', '3/-0\n'],
+    screen: (t) => [prompt1, '1/2\n', prompt2, '3/-0\n', t.invalid] },
+  { name: 'the end of input at once', keys: ['\x04'], screen: (t) => [prompt1, t.invalid] },
+  { name: 'the end of input after a number', keys: ['7\x04', '\x04'], screen: (t) => [prompt1, '7', t.invalid] },
+];
+
+for (const program of both) {
+  for (const c of transcripts) {
+    test(`${program}: ${c.name}`, { timeout: 30000 }, async (t) => {
+      const page = await open(t, '#' + program);
+      const shown = texts[program];
+      assert.equal(await run(page, c.keys), 'waiting-for-key');
+      const screen = [shown.heading, shown.underline, ...c.screen(shown)];
+      await expectScreen(page, screen);
+      await page.keyboard.type('q');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
+      await expectScreen(page, screen);
+    });
+  }
+}
+
+test('keys typed before the farewell do not end the wait, and the key that does is not echoed',
+  { timeout: 30000 }, async (t) => {
+    const page = await open(t, '#fraction-multiplication');
+    const shown = texts['fraction-multiplication'];
+    assert.equal(await settled(page), 'reading');
+    await paste(page, '2/3\n3/4\nxyz');
+    assert.equal(await settled(page), 'waiting-for-key');
+    const screen = [shown.heading, shown.underline, prompt1, '2/3\n3/4\nxyz', prompt2,
+      shown.result('2/3/3/4'), shown.farewell];
+    await expectScreen(page, screen);
+    assert.equal(await state(page), 'waiting-for-key');
+    await page.keyboard.type('k');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
+    await expectScreen(page, screen);
+  });
+
+test('the end of a run is shown, Enter or the button runs the program afresh, and Ctrl-C interrupts it',
+  { timeout: 30000 }, async (t) => {
+    const page = await open(t);
+    assert.equal(await state(page), 'choosing');
+    await page.click('button[data-program="fraction-division"]');
+    const shown = texts['fraction-division'];
+    assert.equal(await run(page, ['\x03']), 'ended');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division was interrupted\./);
+    for (const again of [() => page.keyboard.press('Enter'), () => page.click('#again')]) {
+      await again();
+      assert.equal(await run(page, ['1/0\n', 'x']), 'ended');
+      assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division has ended\./);
+      assert.equal(await page.$eval('#again', (e) => e.hidden), false);
+      await expectScreen(page, [shown.heading, shown.underline, prompt1, '1/0\n', shown.invalid, '\n']);
+    }
+    await page.keyboard.press('Enter');
+    assert.equal(await run(page, ['1/0\n', '\x03']), 'ended');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division was interrupted\./);
+    assert.equal(new URL(page.url()).hash, '#fraction-division');
+  });
+
+test('the longest result lines do not wrap on a screen 1024 px wide', { timeout: 30000 }, async (t) => {
+  const page = await open(t, '#fraction-multiplication');
+  await page.setViewport({ width: 1024, height: 768 });
+  const shown = texts['fraction-multiplication'];
+  const first = '-1.11111e+11/1.11111e-11\n';
+  assert.equal(await run(page, [first, first]), 'waiting-for-key');
+  await expectScreen(page, [shown.heading, shown.underline, prompt1, first, prompt2, first,
+    result('-1.11111e+11/1.11111e-11/-1.11111e+11/1.11111e-11', '1.23457e+22/1.23457e-22',
+      '1.23457e+22/1.23457e-22'), shown.farewell]);
+});
+
+test('on a phone the page fits the screen and a tap on the terminal brings up the keyboard',
+  { timeout: 30000 }, async (t) => {
+    const page = await open(t, '#fraction-division');
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    assert.equal(await settled(page), 'reading');
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+      'the page is wider than the screen');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('#terminal');
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'xterm-helper-textarea');
+    await typeKeys(page, '1/0\n');
+    assert.equal(await settled(page), 'waiting-for-key');
+  });

@@ -1,0 +1,36 @@
+'use strict';
+// Writes the page as one file: the template with the styles, the
+// terminal's notice and every script inlined, so that it opens from disk
+// or any static server with nothing else beside it.
+//
+// node make_page.js OUT TEMPLATE PAGE_CSS PAGE_JS TERMINAL_DIR PROGRAM.js...
+const fs = require('fs');
+const path = require('path');
+
+const [out, template, pageCss, pageJs, terminalDir, ...programs] = process.argv.slice(2);
+const read = (file) => fs.readFileSync(file, 'utf8');
+
+// Inside a script element only "</script" can end it early; "<\/" means
+// the same in every place a script can hold it (strings, regular expressions).
+function scriptElement(code) {
+  return '<script>\n' + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
+}
+
+// The terminal's source map is not shipped, and a reference to it would
+// only send a browser's developer tools looking.
+const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
+const notice = read(path.join(terminalDir, 'LICENSE'));
+if (notice.includes('--')) throw new Error('the terminal notice cannot be carried in an HTML comment');
+
+const parts = {
+  '<!-- @TERMINAL_NOTICE@ -->': '<!--\nThe terminal is xterm.js (@xterm/xterm), inlined below under the MIT licence:\n\n' + notice.trim() + '\n-->',
+  '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
+  '<!-- @SCRIPTS@ -->': [terminal, ...programs.map(read), read(pageJs)].map(scriptElement).join('\n'),
+};
+let page = read(template);
+for (const [marker, content] of Object.entries(parts)) {
+  if (!page.includes(marker)) throw new Error(`${template}: no ${marker}`);
+  page = page.split(marker).join(content);
+}
+fs.writeFileSync(out + '.new', page);
+fs.renameSync(out + '.new', out);
