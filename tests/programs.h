@@ -6,6 +6,7 @@
 // FRACTION_CRLF=1 where standard output is in text mode.
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ inline bool windows_build() { return setting("FRACTION_PROGRAM_SUFFIX", "") == "
 
 inline std::vector<std::string> command(const cases::program_texts& texts) {
     std::vector<std::string> words;
-    if (auto launcher = setting("FRACTION_LAUNCHER", ""); !launcher.empty()) words.push_back(launcher);
+    // The launcher may bring options, such as an emulator's target root:
+    // its words are separated by spaces, and none holds one.
+    std::istringstream launcher(setting("FRACTION_LAUNCHER", ""));
+    for (std::string word; launcher >> word;) words.push_back(word);
     words.push_back(setting("FRACTION_PROGRAM_DIR", FRACTION_PROGRAM_DIR) + "/" + texts.program +
                     setting("FRACTION_PROGRAM_SUFFIX", ""));
     return words;
