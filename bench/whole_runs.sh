@@ -14,17 +14,32 @@
 # hyperfine subtracts the shell's own start, and every program pays the
 # same.
 #
-# Usage: bench/whole_runs.sh [BUILD_DIR]   (default: build-bench, from the bench preset)
+# The portable programs (static-pie, from the portable-x86_64 preset) are
+# timed in the same rounds beside a floor linked the same way: a static
+# program skips the dynamic loader, so it is held to a static floor.
+#
+# Usage: [WHOLE_RUN_ROUNDS=N] bench/whole_runs.sh [BUILD_DIR [PORTABLE_DIR]]
+#   (defaults: build-bench, from the bench preset, and build-portable-x86_64;
+#   the portable rows are left out where that folder has no programs)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
-rounds=7
+portable=${2:-$top/build-portable-x86_64}
+rounds=${WHOLE_RUN_ROUNDS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 printf '1/1\n1/1\n' >"$work/easiest"
 printf '16777215/1\n1/1\n' >"$work/hardest"
-floor=$build/bench/whole-run-floor
-programs="$floor $build/fraction-multiplication $build/fraction-division"
+# Each row: its name, its program, and the name of the floor it is held to.
+rows="floor $build/bench/whole-run-floor floor
+fraction-multiplication $build/fraction-multiplication floor
+fraction-division $build/fraction-division floor"
+if [ -x "$portable/fraction-multiplication" ] && [ -x "$portable/fraction-division" ]; then
+    rows="$rows
+static-floor $build/bench/whole-run-floor-static static-floor
+static-fraction-multiplication $portable/fraction-multiplication static-floor
+static-fraction-division $portable/fraction-division static-floor"
+fi
 
 time_round() {  # program input -> median seconds of one round
     # A session of its own: no controlling terminal, so the final key
@@ -41,23 +56,25 @@ peak_memory() {  # program input -> median peak resident set, in KiB
 median_of() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for input in easiest hardest; do
-    for program in $programs; do : >"$work/$(basename "$program").times"; done
+    printf '%s\n' "$rows" | while read -r name program floor; do : >"$work/$name.times"; done
     i=0
     while [ $i -lt $rounds ]; do
-        for program in $programs; do
-            time_round "$program" "$input" >>"$work/$(basename "$program").times"
-        done
+        # Each round starts one row later, so that no program always holds
+        # the same place in the round.
+        printf '%s\n' "$rows" | awk -v k=$i '{ row[NR] = $0 } END { for (j = 0; j < NR; j++) print row[(j + k) % NR + 1] }' |
+            while read -r name program floor; do
+                time_round "$program" "$input" >>"$work/$name.times"
+            done
         i=$((i + 1))
     done
-    floor_time=$(median_of "$work/whole-run-floor.times")
-    floor_memory=$(peak_memory "$floor" "$input")
-    for program in $programs; do
-        name=$(basename "$program")
-        memory=$floor_memory
-        [ "$program" = "$floor" ] || memory=$(peak_memory "$program" "$input")
-        awk -v p="$name" -v i="$input" -v t="$(median_of "$work/$name.times")" -v ft="$floor_time" \
-            -v m="$memory" -v fm="$floor_memory" 'BEGIN {
-            printf "%-24s %s: %.3f ms (%.2fx the floor), peak memory %d KiB (%.2fx)\n",
-                p, i, t * 1000, t / ft, m, m / fm }'
+    printf '%s\n' "$rows" | while read -r name program floor; do
+        median_of "$work/$name.times" >"$work/$name.time"
+        peak_memory "$program" "$input" >"$work/$name.memory"
+    done
+    printf '%s\n' "$rows" | while read -r name program floor; do
+        awk -v p="$name" -v i="$input" -v t="$(cat "$work/$name.time")" -v ft="$(cat "$work/$floor.time")" \
+            -v m="$(cat "$work/$name.memory")" -v fm="$(cat "$work/$floor.memory")" -v f="$floor" 'BEGIN {
+            printf "%-32s %s: %.3f ms (%.2fx the %s), peak memory %d KiB (%.2fx)\n",
+                p, i, t * 1000, t / ft, f, m, m / fm }'
     done
 done

@@ -15,6 +15,25 @@ set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
+elseif(FRACTION_PORTABLE)
+    # Named for the machine it runs on, as the kernel tells it (uname -m).
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME
+        ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+elseif(CMAKE_CROSSCOMPILING)
+    # A cross build makes the .deb alone, and only where the toolchain says
+    # which Debian architecture it builds for: dpkg would name the build
+    # machine's. The .tar.gz of dynamic programs is for this machine; the
+    # portable build serves every other.
+    if(FRACTION_DEB_ARCH)
+        set(CPACK_GENERATOR DEB)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${FRACTION_DEB_ARCH})
+    else()
+        set(CPACK_GENERATOR "")
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            message(STATUS "No packages: the toolchain sets no FRACTION_DEB_ARCH")
+        endif()
+    endif()
 else()
     set(CPACK_GENERATOR TGZ DEB)
 endif()
@@ -22,7 +41,10 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies from the programs' own shared libraries (dpkg-shlibdeps).
+# Dependencies from the programs' own shared libraries (dpkg-shlibdeps),
+# looked up in the target's C library: in a cross build that is the
+# foreign architecture's libc6 (dpkg --add-architecture), whose symbols
+# file dpkg-shlibdeps reads as on that architecture itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Directories as Debian has them, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

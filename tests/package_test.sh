@@ -1,27 +1,37 @@
 #!/bin/sh
-# Builds the .tar.gz and the .deb with cpack and checks them: the package's
-# fields, that unpacking it puts every file where Debian expects it, and
-# what Debian's own tools say: lintian on the package, hardening-check on
-# the programs, desktop-file-validate on the desktop entries.
-# Usage: package_test.sh CPACK BUILD_DIR VERSION
+# Builds the packages with cpack and checks them: the .deb's fields, its
+# architecture against its programs' machine, that unpacking it puts every
+# file where Debian expects it, and what Debian's own tools say: lintian on
+# the package, hardening-check on the programs, desktop-file-validate on
+# the desktop entries; and the .tar.gz that a native build makes beside it.
+# Usage: package_test.sh CPACK BUILD_DIR VERSION [DEB_ARCH]
+# DEB_ARCH is the target's Debian architecture in a cross build; empty or
+# absent, the build machine's.
 # (exit 77, skipped, where the tools are missing, except in CI)
 set -eu
-cpack=$1 build=$2 version=$3
-for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian hardening-check desktop-file-validate; do
-    command -v "$tool" >/dev/null 2>&1 && continue
-    echo "$tool is not installed"
+cpack=$1 build=$2 version=$3 arch=${4:-}
+missing() {
+    echo "$1 is not installed"
     [ -n "${CI:-}" ] && [ "$CI" != false ] && exit 1
     exit 77
+}
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian hardening-check desktop-file-validate readelf; do
+    command -v "$tool" >/dev/null 2>&1 || missing "$tool"
 done
+native=
+[ -n "$arch" ] || { arch=$(dpkg --print-architecture); native=1; }
+# dpkg-shlibdeps reads the Depends off the target's own C library package.
+dpkg-query -W -f='${Status}' "libc6:$arch" 2>/dev/null | grep -q 'install ok installed' ||
+    missing "libc6:$arch (dpkg --add-architecture $arch)"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
 
 fail() { echo "package: $*" >&2; exit 1; }
 deb=$(ls "$out"/*.deb)
-[ "$(basename "$deb")" = "fraction-calculators_${version}_amd64.deb" ] || [ "$(dpkg --print-architecture)" != amd64 ] ||
-    fail "unexpected name $(basename "$deb")"
+[ "$(basename "$deb")" = "fraction-calculators_${version}_${arch}.deb" ] || fail "unexpected name $(basename "$deb")"
 field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Package)" = fraction-calculators ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
@@ -34,6 +44,9 @@ dpkg-deb -x "$deb" "$root"
 doc=$root/usr/share/doc/fraction-calculators
 for program in fraction-multiplication fraction-division; do
     [ -x "$root/usr/bin/$program" ] || fail "no /usr/bin/$program in the .deb"
+    machine=$(sh "$(dirname "$0")/elf_architecture.sh" "$root/usr/bin/$program")
+    [ "$machine" = "$(field Architecture)" ] ||
+        fail "/usr/bin/$program is built for $machine, the .deb says $(field Architecture)"
     [ -f "$root/usr/share/man/man1/$program.1.gz" ] || fail "no /usr/share/man/man1/$program.1.gz in the .deb"
     [ -f "$root/usr/share/applications/$program.desktop" ] || fail "no desktop entry for $program in the .deb"
 done
@@ -43,11 +56,18 @@ grep -q "^License: Expat" "$doc/copyright" || fail "no licence in the copyright 
 
 lintian -I -E --pedantic "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian failed"; }
 ! grep -E '^[EWI]: ' "$out/lintian.log" || fail "lintian has the tags above"
+# hardening-check disassembles with objdump, which must be the target's.
+triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+if [ -z "$native" ] && command -v "$triplet-objdump" >/dev/null 2>&1; then
+    mkdir "$out/bin" && ln -s "$(command -v "$triplet-objdump")" "$out/bin/objdump"
+    PATH=$out/bin:$PATH
+fi
 # Control-flow protection needs a C library built for it to show.
 hardening-check --nocfprotection "$root/usr/bin/fraction-multiplication" "$root/usr/bin/fraction-division" ||
     fail "not hardened"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entries"
 
+[ -n "$native" ] || { echo "package: 1 passed, 0 failed"; exit 0; }
 tarball=$(ls "$out"/*.tar.gz)
 for file in bin/fraction-division share/doc/fraction-calculators/LICENSE share/applications/fraction-division.desktop; do
     tar -tzf "$tarball" | grep -q "/$file\$" || fail "no $file in the .tar.gz"
