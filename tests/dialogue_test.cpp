@@ -15,18 +15,22 @@
 
 namespace {
 
-// What the stand-in key wait saw: how often it was called and how much of
-// the output had reached the stream by then.
+// What the stand-in key wait saw: how often it was called, how much of
+// the output had reached the stream by then, and whether it was told the
+// last line is open.
 int waits = 0;
 const std::size_t* output_size = nullptr;
 std::size_t flushed_at_wait = 0;
+bool told_line_open = false;
 
-void stand_in_wait() {
+void stand_in_wait(bool last_line_open) {
     ++waits;
     flushed_at_wait = *output_size;
+    told_line_open = last_line_open;
 }
 
 bool never_a_terminal(std::FILE*) { return false; }
+bool always_a_terminal(std::FILE*) { return true; }
 
 struct run_result {
     int status;
@@ -34,7 +38,8 @@ struct run_result {
     std::string errors;
 };
 
-run_result run_in_process(const fraction::fraction_op& op, const std::string& input) {
+run_result run_in_process(const fraction::fraction_op& op, const std::string& input,
+                          bool (*is_terminal)(std::FILE*) = always_a_terminal) {
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
@@ -48,7 +53,7 @@ run_result run_in_process(const fraction::fraction_op& op, const std::string& in
     output_size = &size;
 
     // The dialogue closes its output itself.
-    const int status = fraction::run_dialogue(op, {in, out, err, stand_in_wait, never_a_terminal});
+    const int status = fraction::run_dialogue(op, {in, out, err, stand_in_wait, is_terminal});
 
     std::fclose(err);
     std::fclose(in);
@@ -71,6 +76,17 @@ TEST(Dialogue, WritesTheWholeTranscriptThenWaitsOnce) {
         EXPECT_EQ(run.errors, "");
         EXPECT_EQ(waits, 1);
         EXPECT_EQ(flushed_at_wait, run.output.size()) << "output not flushed before the wait";
+        EXPECT_EQ(told_line_open, !run.output.ends_with("\n"));
+    }
+}
+
+// Output to a file or a pipe has no reader on screen to wait for.
+TEST(Dialogue, DoesNotWaitWhenOutputIsNoTerminal) {
+    for (const auto& c : cases::all()) {
+        SCOPED_TRACE(cases::describe(c));
+        const run_result run = run_in_process(record_of(*c.texts), c.input, never_a_terminal);
+        EXPECT_EQ(run.output, cases::expected_output(c));
+        EXPECT_EQ(waits, 0);
     }
 }
 
@@ -81,7 +97,7 @@ TEST(Dialogue, LeavesUnreadInputInTheStream) {
     std::fputs("1/2\n3/4 rest\nnext line\n", in);
     std::rewind(in);
     std::FILE* out = std::tmpfile();
-    fraction::run_dialogue(fraction::multiplication, {in, out, stderr, [] {}, never_a_terminal});
+    fraction::run_dialogue(fraction::multiplication, {in, out, stderr, [](bool) {}, never_a_terminal});
     char rest[64] = {};
     ASSERT_NE(std::fgets(rest, sizeof rest, in), nullptr);
     EXPECT_STREQ(rest, " rest\n");
