@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "dialogue_cases.h"
 #include "div/division.h"
@@ -102,6 +104,52 @@ TEST(Dialogue, LeavesUnreadInputInTheStream) {
     ASSERT_NE(std::fgets(rest, sizeof rest, in), nullptr);
     EXPECT_STREQ(rest, " rest\n");
     std::fclose(in);
+}
+
+// Runs a rejected fraction with this output stream; returns the status
+// and what was written on standard error.
+std::pair<int, std::string> run_with_output(std::FILE* out) {
+    std::FILE* in = std::tmpfile();
+    std::fputs("1/0\n", in);
+    std::rewind(in);
+    char* error_buffer = nullptr;
+    std::size_t error_size = 0;
+    std::FILE* err = open_memstream(&error_buffer, &error_size);
+    const int status =
+        fraction::run_dialogue(fraction::division, {in, out, err, [](bool) {}, never_a_terminal});
+    std::fclose(err);
+    std::fclose(in);
+    std::string errors(error_buffer, error_size);
+    std::free(error_buffer);
+    return {status, errors};
+}
+
+// A write that fails is seen where it fails, whatever the buffering, and
+// so is a close that fails: one line, status 1.
+TEST(Dialogue, ReportsAFailedWriteOrCloseOnce) {
+    {
+        SCOPED_TRACE("line-buffered output to /dev/full");
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::setvbuf(full, nullptr, _IOLBF, 0);
+        const auto [status, errors] = run_with_output(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "fraction-division: write error: No space left on device\n");
+    }
+    {
+        SCOPED_TRACE("a close that fails");
+        cookie_io_functions_t failing_close{};
+        failing_close.write = [](void*, const char*, std::size_t size) { return ssize_t(size); };
+        failing_close.close = [](void*) {
+            errno = EIO;
+            return -1;
+        };
+        std::FILE* out = fopencookie(nullptr, "w", failing_close);
+        ASSERT_NE(out, nullptr);
+        const auto [status, errors] = run_with_output(out);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "fraction-division: write error: Input/output error\n");
+    }
 }
 
 }  // namespace
