@@ -86,7 +86,13 @@ void process::start(const std::vector<std::string>& command,
                 dup2(wanted[n], n);
         }
         for (int fd = 3; fd < 256; ++fd) close(fd);
-        signal(SIGPIPE, SIG_DFL);
+        // As a user's shell starts a program, whatever started the tests:
+        // run in the background of a script, they would have SIGINT and
+        // SIGQUIT ignored, and the programs would not wait.
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
