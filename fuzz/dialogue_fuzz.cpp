@@ -42,7 +42,7 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
     std::FILE* out = open_memstream(&buffer, &length);
     require(in && out);
     // The dialogue closes its output itself; nothing may go to errors.
-    require(fraction::run_dialogue(wrapped, {in, out, stderr, [] {}, [](std::FILE*) { return false; }}) == 0);
+    require(fraction::run_dialogue(wrapped, {in, out, stderr, [](bool) {}, [](std::FILE*) { return false; }}) == 0);
     std::fclose(in);
     std::string output(buffer, length);
     std::free(buffer);

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -41,7 +43,25 @@ ending decode(int status) {
     return e;
 }
 
+// Every process still in the session: a shell's jobs live in process
+// groups of their own, and outlive a shell that is killed.
+void kill_session(pid_t session) {
+    for (const pid_t pid : session_members(session)) kill(pid, SIGKILL);
+}
+
 }  // namespace
+
+std::vector<pid_t> session_members(pid_t session) {
+    std::vector<pid_t> members;
+    DIR* processes = opendir("/proc");
+    if (!processes) return members;
+    while (const dirent* entry = readdir(processes)) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid > 0 && pid != session && getsid(pid) == session) members.push_back(pid);
+    }
+    closedir(processes);
+    return members;
+}
 
 void process::start(const std::vector<std::string>& command,
                     const std::vector<std::string>& environment, int stdin_fd, int stdout_fd,
@@ -66,7 +86,13 @@ void process::start(const std::vector<std::string>& command,
                 dup2(wanted[n], n);
         }
         for (int fd = 3; fd < 256; ++fd) close(fd);
-        signal(SIGPIPE, SIG_DFL);
+        // As a user's shell starts a program, whatever started the tests:
+        // run in the background of a script, they would have SIGINT and
+        // SIGQUIT ignored, and the programs would not wait.
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -76,6 +102,7 @@ void process::start(const std::vector<std::string>& command,
 }
 
 process::~process() {
+    if (pid_ > 0) kill_session(pid_);
     if (pid_ > 0 && !ending_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -188,6 +215,10 @@ termios on_terminal::settings() const {
     termios now{};
     tcgetattr(terminal_fd_, &now);
     return now;
+}
+
+void on_terminal::set_settings(const termios& wanted) {
+    tcsetattr(terminal_fd_, TCSANOW, &wanted);
 }
 
 bool on_terminal::wait_for_flags(tcflag_t set, tcflag_t clear, clock::time_point deadline) {

@@ -28,7 +28,9 @@ struct ending {
 };
 
 // Common to both kinds of child: output collected as it arrives, and
-// waiting for the process with a bound.
+// waiting for the process with a bound. When it goes, it kills the child
+// and everything left in its session, so that a failed test leaves no
+// job behind.
 class process {
 public:
     process(const process&) = delete;
@@ -103,6 +105,8 @@ public:
     ~on_terminal();
 
     termios settings() const;
+    // Changes the terminal's settings as another program on it would.
+    void set_settings(const termios& wanted);
     // Waits until the terminal's local flags have these bits set and clear.
     bool wait_for_flags(tcflag_t set, tcflag_t clear, clock::time_point deadline);
     // Bytes typed but not yet read by anybody, whole lines or not.
@@ -113,5 +117,8 @@ private:
 };
 
 bool same_settings(const termios& a, const termios& b);
+
+// The processes in a child's session, the child itself left out.
+std::vector<pid_t> session_members(pid_t session);
 
 }  // namespace child

@@ -1,6 +1,5 @@
 // The built programs on a pseudo-terminal that the test owns, where the
-// final key wait reads the console: alone, and under an interactive shell
-// with job control.
+// final key wait reads the console, with no shell to mend the terminal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,12 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
+#include "console_fixtures.h"
 #include "dialogue_cases.h"
 #include "programs.h"
 
@@ -21,11 +19,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using child::in;
+using console::both;
+using console::on_screen;
 
-// The terminal echoes what is typed and turns "\n" into "\r\n" on output.
-std::string on_screen(const std::string& text) { return programs::with_crlf(text); }
-
-const cases::program_texts* const both[] = {&cases::multiplication, &cases::division};
+// What the terminal shows of the last text once the wait is over: the
+// program ends an open last line, so the next text starts a line of its own.
+std::string shown_with_its_line_ended(const std::string& last) {
+    return on_screen(last.ends_with("\n") ? last : last + "\n");
+}
 
 // A program on its own terminal, brought to the final key wait.
 struct waiting_program {
@@ -53,12 +54,12 @@ struct waiting_program {
 
     // One key ends the wait with status 0, unechoed, the terminal as it
     // was and nothing left on it to read.
-    void ends_on_a_key() {
+    void ends_on_a_key(int status = 0) {
         terminal.send("k");
         const auto end = terminal.wait(in(20s));
         ASSERT_TRUE(end) << "one key did not end the wait";
         EXPECT_TRUE(end->exited);
-        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_EQ(end->exit_status, status);
         EXPECT_EQ(terminal.output().find('k', shown_at_wait), std::string::npos) << "echoed";
         EXPECT_TRUE(child::same_settings(before, terminal.settings()));
         EXPECT_EQ(terminal.unread_input(), 0);
@@ -89,8 +90,7 @@ TEST(Console, WaitsForOneFreshKeyWithoutEcho) {
         waiting_program program(*c.texts, c.typed, last);
         ASSERT_TRUE(program.keeps_waiting()) << "did not wait for a key";
         program.ends_on_a_key();
-        const std::string line_end = last.ends_with("\n") ? "" : "\n";
-        EXPECT_TRUE(program.terminal.output().ends_with(on_screen(last + line_end)))
+        EXPECT_TRUE(program.terminal.output().ends_with(shown_with_its_line_ended(last)))
             << testing::PrintToString(program.terminal.output().substr(program.shown_at_wait));
     }
 }
@@ -109,8 +109,90 @@ TEST(Console, ReadsTheTerminalNotStandardInput) {
     std::fclose(input);
 }
 
+// Output to a file or a pipe has nobody reading it on screen: the program
+// ends as soon as it is written, with the terminal untouched.
+TEST(Console, DoesNotWaitWhenOutputIsNotTheTerminal) {
+    struct {
+        const cases::program_texts* texts;
+        std::string typed;
+        bool to_a_pipe;
+    } const runs[] = {
+        {&cases::multiplication, "2/3\n3/4\n", false},
+        {&cases::division, "1/0\n", false},
+        {&cases::division, "2/3\n3/4\n", true},
+        {&cases::multiplication, "1/2\n1/0\n", true},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.texts->program) + (run.to_a_pipe ? " | " : " > ") + run.typed);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+        const int out = run.to_a_pipe ? pipe_ends[1] : fileno(file);
+        child::on_terminal program(programs::command(*run.texts), {}, {.out = out});
+        close(pipe_ends[1]);
+        const termios before = program.settings();
+        program.send(run.typed);
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_TRUE(child::same_settings(before, program.settings()));
+        std::string written;
+        char bytes[4096];
+        for (ssize_t got; (got = run.to_a_pipe ? read(pipe_ends[0], bytes, sizeof bytes)
+                                               : pread(fileno(file), bytes, sizeof bytes,
+                                                       off_t(written.size()))) > 0;)
+            written.append(bytes, std::size_t(got));
+        EXPECT_EQ(written, console::transcript(*run.texts, run.typed));
+        close(pipe_ends[0]);
+        std::fclose(file);
+    }
+}
+
+// A shell without job control starts an asynchronous command with SIGINT
+// and SIGQUIT ignored, in the foreground of the terminal: its keys are not
+// the program's, so it does not wait. Either signal ignored alone (nohup,
+// trap) changes nothing, and neither does a program that is not its
+// process group's leader.
+TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
+    struct {
+        const char* shell;
+        const char* script;  // runs $0 with the fractions from $1
+        bool waits;
+    } const runs[] = {
+        {"/bin/sh", "\"$0\" < \"$1\" & wait", false},
+        {"/bin/bash", "\"$0\" < \"$1\" & wait", false},
+        {"/bin/sh", "trap '' INT QUIT; exec \"$0\" < \"$1\"", false},
+        {"/bin/sh", "trap '' INT; exec \"$0\" < \"$1\"", true},
+        {"/bin/sh", "trap '' QUIT; exec \"$0\" < \"$1\"", true},
+        {"/bin/sh", "\"$0\" < \"$1\"; :", true},
+    };
+    const auto& texts = cases::division;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.shell) + " -c '" + run.script + "'");
+        const console::scratch files;
+        const std::vector<std::string> command{run.shell, "-c", run.script,
+                                               programs::command(texts).back(), files.input()};
+        if (run.waits) {
+            waiting_program program(texts, "", texts.farewell, {}, command);
+            ASSERT_TRUE(program.keeps_waiting()) << "did not wait for a key";
+            program.ends_on_a_key();
+            continue;
+        }
+        child::on_terminal program(command);
+        const termios before = program.settings();
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_TRUE(child::same_settings(before, program.settings()));
+        EXPECT_TRUE(program.output().ends_with(shown_with_its_line_ended(texts.farewell)));
+    }
+}
+
 // A key that sends several bytes is one press, however they are spaced
-// within 100 ms, and a paste during the wait is swallowed whole: none of
+// within 200 ms, and a paste during the wait is swallowed whole: none of
 // it is left for the shell to print or run at its prompt.
 TEST(Console, SwallowsAllOfAKeyOrAPaste) {
     std::string paste = "k";
@@ -124,7 +206,7 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
         {{"\x1b[15~"}, 0ms},       // F5
         {{"\xc3\xa9"}, 0ms},       // é in UTF-8
         {{"\x1b", "[B"}, 2ms},     // down arrow, split
-        {{"\x1b", "[A"}, 100ms},   // up arrow over a slow link
+        {{"\x1b", "[A"}, 170ms},   // up arrow over a slow link
         {{paste}, 0ms},
         {{paste.substr(0, 1000), paste.substr(1000)}, 20ms},
     };
@@ -146,18 +228,51 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
     }
 }
 
+// The program is gone soon after the key: a line typed well after it is
+// the shell's, and a held key's repeats cannot keep the program.
+TEST(Console, EndsSoonAfterTheKey) {
+    const auto& texts = cases::multiplication;
+    {
+        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
+        program.terminal.send("k");
+        std::this_thread::sleep_for(700ms);
+        const std::string later = "echo typed later\n";
+        program.terminal.send(later);
+        ASSERT_TRUE(program.terminal.wait(in(20s)));
+        // The terminal takes in what is typed a moment after it is sent.
+        for (const auto settled = in(2s); child::clock::now() < settled;) {
+            if (program.terminal.unread_input() == int(later.size())) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(program.terminal.unread_input(), int(later.size())) << "a later line was swallowed";
+    }
+    {
+        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
+        const auto first_key = child::clock::now();
+        // Auto-repeat: a key every 30 ms for 3 s, or until the program ends.
+        while (program.terminal.running() && child::clock::now() < first_key + 3s) {
+            program.terminal.send("k");
+            std::this_thread::sleep_for(30ms);
+        }
+        const auto held_for = child::clock::now() - first_key;
+        ASSERT_TRUE(program.terminal.wait(in(20s)));
+        EXPECT_LT(held_for, 2500ms) << "a held key kept the program";
+    }
+}
+
 // Every signal whose default action ends the process ends the wait by
-// that signal, with the terminal put back first: here no shell is there
-// to mend it.
+// that signal, with the last line ended and the terminal put back first:
+// here no shell is there to mend it.
 TEST(Console, EndingSignalsRestoreTheTerminal) {
     struct {
         const char* key;  // typed, or nullptr to send the signal directly
         int sig;
     } const ways[] = {
-        {"\x03", SIGINT},     {"\x1c", SIGQUIT},     {nullptr, SIGTERM}, {nullptr, SIGHUP},
-        {nullptr, SIGUSR1},   {nullptr, SIGUSR2},    {nullptr, SIGALRM}, {nullptr, SIGPIPE},
-        {nullptr, SIGVTALRM}, {nullptr, SIGPROF},    {nullptr, SIGXCPU}, {nullptr, SIGABRT},
-        {nullptr, SIGSEGV},   {nullptr, SIGRTMIN + 1},
+        {"\x03", SIGINT},     {"\x1c", SIGQUIT},  {nullptr, SIGTERM},  {nullptr, SIGHUP},
+        {nullptr, SIGUSR1},   {nullptr, SIGUSR2}, {nullptr, SIGALRM},  {nullptr, SIGPIPE},
+        {nullptr, SIGVTALRM}, {nullptr, SIGPROF}, {nullptr, SIGXCPU},  {nullptr, SIGABRT},
+        {nullptr, SIGSEGV},   {nullptr, SIGTRAP}, {nullptr, SIGRTMIN}, {nullptr, SIGRTMIN + 1},
+        {nullptr, SIGRTMAX},
     };
     for (const auto& way : ways) {
         for (const auto* texts : both) {
@@ -171,6 +286,7 @@ TEST(Console, EndingSignalsRestoreTheTerminal) {
             ASSERT_TRUE(end);
             EXPECT_EQ(end->signal, way.sig);
             EXPECT_TRUE(child::same_settings(program.before, program.terminal.settings()));
+            EXPECT_TRUE(program.terminal.output().ends_with(shown_with_its_line_ended(texts->farewell)));
         }
     }
 }
@@ -198,195 +314,71 @@ TEST(Console, IgnoredSignalsStayIgnored) {
     program.ends_on_a_key();
 }
 
-std::string quoted_program(const cases::program_texts& texts) {
-    return "'" + programs::command(texts).back() + "'";
-}
-
-// Files for a program's standard input and output, in a folder of their own.
-struct scratch {
-    const std::string typed = "2/3\n3/4\n";
-    std::string folder = programs::setting("TMPDIR", "/tmp") + "/fraction-console-XXXXXX";
-
-    scratch() {
-        EXPECT_NE(mkdtemp(folder.data()), nullptr);
-        std::ofstream(input()) << typed;
-    }
-    ~scratch() {
-        std::remove(input().c_str());
-        std::remove(output().c_str());
-        rmdir(folder.c_str());
-    }
-    std::string input() const { return folder + "/in"; }
-    std::string output() const { return folder + "/out"; }
-    std::string written() const {
-        std::stringstream text;
-        text << std::ifstream(output()).rdbuf();
-        return text.str();
-    }
-};
-
-// The whole transcript that the table gives for this input.
-std::string transcript(const cases::program_texts& texts, const std::string& typed) {
-    for (const auto& c : cases::all())
-        if (c.texts == &texts && c.input == typed) return cases::expected_output(c);
-    ADD_FAILURE() << "no such case: " << typed;
-    return {};
-}
-
-// An interactive bash on its own terminal, with job control.
-struct shell {
-    child::on_terminal terminal{{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
-                                {"PS1=ready> ", "HISTFILE=/dev/null"}};
-    termios settled{};
-
-    shell() {
-        EXPECT_TRUE(terminal.read_until("ready> ", in(20s)));
-        settled = terminal.settings();
-    }
-    ~shell() {
-        terminal.send("exit\n");
-        terminal.wait(in(20s));
-    }
-
-    std::size_t mark() const { return terminal.output().size(); }
-
-    // Types a line and waits for what it shows, then for the next prompt.
-    bool run(const std::string& line, const std::string& shows = "") {
-        const std::size_t from = mark();
-        terminal.send(line + "\n");
-        const bool shown = terminal.read_until(shows, in(20s), from);
-        const std::size_t after = shown ? terminal.output().find(shows, from) + shows.size() : from;
-        if (shown && terminal.read_until("ready> ", in(20s), after)) return true;
-        ADD_FAILURE() << "after " << line << ":\n" << terminal.output().substr(from);
-        return false;
-    }
-
-    // Started in the foreground and brought to the key wait.
-    bool at_the_wait(const cases::program_texts& texts) {
-        terminal.send(quoted_program(texts) + "\n");
-        if (!terminal.read_until(on_screen(cases::first_prompt), in(20s))) return false;
-        terminal.send("2/3\n3/4\n");
-        return terminal.read_until(on_screen(texts.farewell), in(20s)) &&
-               terminal.wait_for_flags(0, ICANON | ECHO, in(20s));
-    }
-
-    // Started in the background, it writes everything, then stops at the
-    // wait as a reader of the terminal from the background does.
-    bool stopped_in_the_background(const cases::program_texts& texts, const scratch& files) {
-        return run(quoted_program(texts) + " <" + files.input() + " >" + files.output() + " &") &&
-               run("sleep 0.5; jobs", "Stopped");
-    }
-
-    void stop() {
-        const std::size_t from = mark();
-        terminal.send("\x1a");
-        EXPECT_TRUE(terminal.read_until("Stopped", in(20s), from)) << terminal.output();
-        EXPECT_TRUE(terminal.read_until("ready> ", in(20s), from));
-        EXPECT_TRUE(terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
-    }
-
-    // Bash tells of the job's end at a later prompt, once it has reaped
-    // the job, which it may put off until it next runs a program.
-    bool ends_on(const std::string& kill, const std::string& told) {
-        const std::size_t from = mark();
-        terminal.send(kill + "\n");
-        for (auto deadline = in(20s); child::clock::now() < deadline;) {
-            if (terminal.read_until(told, in(200ms), from)) return true;
-            terminal.send("/bin/true\n");
-        }
-        ADD_FAILURE() << "after " << kill << ":\n" << terminal.output().substr(from);
-        return false;
-    }
-
-    // No job left, and the terminal as the shell had it.
-    void expect_all_done() {
-        const std::size_t from = mark();
-        EXPECT_TRUE(run("jobs; echo jobs-done", "jobs-done\r\n"));
-        EXPECT_EQ(terminal.output().find("Stopped", from), std::string::npos) << terminal.output().substr(from);
-        EXPECT_TRUE(child::same_settings(settled, terminal.settings()));
-    }
-};
-
-// Ctrl-Z gives the shell its terminal back as it was, fg resumes the wait
-// in its one-key mode, as often as the user likes; one key, with no Enter,
-// then ends it with status 0.
-TEST(Console, SuspendsAndResumesUnderAShell) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        shell bash;
-        ASSERT_TRUE(bash.at_the_wait(*texts));
-        for (int round = 0; round < 2; ++round) {
-            bash.stop();
-            bash.terminal.send("fg\n");
-            ASSERT_TRUE(bash.terminal.wait_for_flags(0, ICANON | ECHO, in(20s)))
-                << "not back in one-key mode";
-        }
-        const std::size_t before_key = bash.mark();
-        bash.terminal.send("k");
-        ASSERT_TRUE(bash.terminal.read_until("ready> ", in(20s), before_key));
-        EXPECT_TRUE(bash.run("echo \"status=$?\"", "status=0\r\n"));
-        bash.expect_all_done();
-    }
-}
-
-// A job stopped at the wait, or waiting from the background, ends on a
-// plain kill, and never stops itself again on its way out.
-TEST(Console, StoppedOrBackgroundJobsEndOnKill) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        {
-            shell bash;
-            ASSERT_TRUE(bash.at_the_wait(*texts));
-            bash.stop();
-            EXPECT_TRUE(bash.ends_on("kill %1", "Terminated"));
-            bash.expect_all_done();
-        }
-        {
-            shell bash;
-            scratch files;
-            ASSERT_TRUE(bash.stopped_in_the_background(*texts, files));
-            EXPECT_TRUE(bash.ends_on("kill %1", "Terminated"));
-            bash.expect_all_done();
-            EXPECT_EQ(files.written(), transcript(*texts, files.typed));
-        }
-    }
-}
-
-// Started in the background, the program waits for fg, and then for a key
-// in its one-key mode.
-TEST(Console, WaitsForAKeyAfterFg) {
+// Someone else changes the terminal during the wait (stty from another
+// terminal, another program): the program undoes only its own changes,
+// and only while they are as it made them; a SIGCONT in between changes
+// nothing of this.
+TEST(Console, PutsBackOnlyWhatItChanged) {
+    using change = void (*)(termios&);
+    struct {
+        const char* what;
+        change made;
+        bool continued;     // a SIGCONT after the change
+        const char* keys;   // what ends the wait after the change
+        bool left_as_made;  // the change undoes the wait's mode: left exactly so
+    } const runs[] = {
+        {"-ixon", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, false, "k", false},
+        {"-ixon, then SIGCONT", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, true, "k", false},
+        {"erase ^H", [](termios& t) { t.c_cc[VERASE] = '\b'; }, true, "k", false},
+        {"a password prompt's icanon -echo",
+         [](termios& t) { t.c_lflag |= ICANON; t.c_lflag &= ~tcflag_t(ECHO); }, false, "k\r", true},
+        {"a line editor's -icanon echo -ixon",
+         [](termios& t) { t.c_lflag |= ECHO; t.c_iflag &= ~tcflag_t(IXON); }, true, "k", true},
+    };
     const auto& texts = cases::division;
-    shell bash;
-    scratch files;
-    ASSERT_TRUE(bash.stopped_in_the_background(texts, files));
-    EXPECT_TRUE(child::same_settings(bash.settled, bash.terminal.settings()));
-    bash.terminal.send("fg\n");
-    ASSERT_TRUE(bash.terminal.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
-    const std::size_t before_key = bash.mark();
-    bash.terminal.send("k");
-    ASSERT_TRUE(bash.terminal.read_until("ready> ", in(20s), before_key));
-    EXPECT_TRUE(bash.run("echo \"status=$?\"", "status=0\r\n"));
-    bash.expect_all_done();
-    EXPECT_EQ(files.written(), transcript(texts, files.typed));
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
+        termios changed = program.terminal.settings();
+        run.made(changed);
+        program.terminal.set_settings(changed);
+        if (run.continued) kill(program.terminal.pid(), SIGCONT);
+        std::this_thread::sleep_for(100ms);
+        program.terminal.send(run.keys);
+        const auto end = program.terminal.wait(in(20s));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exit_status, 0);
+        termios expected = program.before;
+        run.made(expected);
+        if (run.left_as_made) expected = changed;
+        EXPECT_TRUE(child::same_settings(expected, program.terminal.settings()));
+    }
 }
 
-// Both programs wait on one terminal at once: each puts back only the mode
-// it set, so the terminal ends as it was before the pipeline.
-TEST(Console, APipelineLeavesTheTerminalAsItWas) {
-    shell bash;
-    scratch files;
-    bash.terminal.send(quoted_program(cases::multiplication) + " <" + files.input() + " | " +
-                       quoted_program(cases::division) + " >" + files.output() + "\n");
-    ASSERT_TRUE(bash.terminal.wait_for_flags(0, ICANON | ECHO, in(20s)));
-    std::this_thread::sleep_for(300ms);  // both at their wait
-    const std::size_t before_keys = bash.mark();
-    // Whichever reads the first key may put the terminal back; then the
-    // other needs a whole line.
-    bash.terminal.send("k");
-    std::this_thread::sleep_for(500ms);
-    bash.terminal.send("k\r");
-    ASSERT_TRUE(bash.terminal.read_until("ready> ", in(20s), before_keys)) << bash.terminal.output();
-    bash.expect_all_done();
+// A read error is on screen, on a line of its own, while the program
+// still waits for the key: someone at the console sees it.
+TEST(Console, ShowsAReadErrorBeforeTheKey) {
+    for (const auto* texts : both) {
+        SCOPED_TRACE(texts->program);
+        const int directory = open("/", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(directory, 0);
+        child::on_terminal program(programs::command(*texts), {}, {.in = directory});
+        close(directory);
+        const std::string message = std::string(texts->program) + ": read error: Is a directory";
+        ASSERT_TRUE(program.read_until(message, in(20s))) << program.output();
+        EXPECT_NE(program.output().find(on_screen(texts->invalid + "\n" + message + "\n")),
+                  std::string::npos)
+            << testing::PrintToString(program.output());
+        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(program.running()) << "did not wait for a key";
+        const std::size_t before_key = program.output().size();
+        program.send("k");
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exit_status, 1);
+        EXPECT_EQ(program.output().substr(before_key), "") << "the line was ended twice";
+    }
 }
 
 }  // namespace

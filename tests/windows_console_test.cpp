@@ -1,7 +1,8 @@
-// The Windows programs under wine with standard input on a pseudo-terminal,
-// which wine turns into a console, and standard output to a file: the key
-// wait is the platform's own console read.
+// The Windows programs under wine on a pseudo-terminal, which wine turns
+// into a console, with standard output on it or to a file: the key wait
+// is the platform's own console read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,48 +31,43 @@ std::string contents(std::FILE* file) {
     }
 }
 
-bool file_holds(std::FILE* file, const std::string& text, child::clock::time_point deadline) {
-    while (contents(file).find(text) == std::string::npos) {
-        if (child::clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// Keys typed ahead, a whole empty line among them, do not end the wait;
-// one fresh key does, unechoed, and the file gets the transcript as it is.
-TEST(WindowsConsole, WaitsAfterTheFarewellUntilOneKey) {
+// With its output to a file or a pipe, nobody reads the result on
+// screen: the program ends as soon as it has written it, without a key.
+TEST(WindowsConsole, DoesNotWaitWithOutputToAFileOrAPipe) {
     struct {
         const cases::program_texts* texts;
         const char* typed;  // Enter is a carriage return on a raw terminal
         bool rejected;
+        bool to_a_pipe;
     } const runs[] = {
-        {&cases::multiplication, "2/3\r3/4\r", false},
-        {&cases::division, "2/3\r3/4\r\r", false},
-        {&cases::division, "1/0\r\r", true},
+        {&cases::multiplication, "2/3\r3/4\r", false, false},
+        {&cases::division, "1/0\r", true, false},
+        {&cases::division, "2/3\r3/4\r", false, true},
     };
     for (const auto& run : runs) {
-        SCOPED_TRACE(run.texts->program);
+        SCOPED_TRACE(std::string(run.texts->program) + (run.to_a_pipe ? " | " : " > "));
         std::FILE* output = std::tmpfile();
         ASSERT_NE(output, nullptr);
-        child::on_terminal program(programs::command(*run.texts), {}, {.out = fileno(output)});
+        int pipe_ends[2];
+        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+        child::on_terminal program(programs::command(*run.texts), {},
+                                   {.out = run.to_a_pipe ? pipe_ends[1] : fileno(output)});
+        close(pipe_ends[1]);
         // Wine's console switches the terminal to raw mode itself; what is
         // typed before that is lost.
         ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
         program.send(run.typed);
-        const auto& last = run.rejected ? run.texts->invalid : run.texts->farewell;
-        ASSERT_TRUE(file_holds(output, programs::as_written(last), in(30s))) << contents(output);
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(program.running()) << "did not wait for a key";
-
-        const std::size_t before_key = program.output().size();
-        program.send("k");
         const auto end = program.wait(in(30s));
-        ASSERT_TRUE(end) << "one key did not end the wait";
+        ASSERT_TRUE(end) << "waited for a key";
         EXPECT_TRUE(end->exited);
         EXPECT_EQ(end->exit_status, 0);
-        EXPECT_EQ(program.output().find('k', before_key), std::string::npos) << "the key was echoed";
-        EXPECT_TRUE(contents(output).ends_with(programs::as_written(last)));
+        std::string written = contents(output);
+        char bytes[4096];
+        for (ssize_t got; run.to_a_pipe && (got = read(pipe_ends[0], bytes, sizeof bytes)) > 0;)
+            written.append(bytes, std::size_t(got));
+        const auto& last = run.rejected ? run.texts->invalid : run.texts->farewell;
+        EXPECT_TRUE(written.ends_with(programs::as_written(last))) << written;
+        close(pipe_ends[0]);
         std::fclose(output);
     }
 }
@@ -101,20 +97,39 @@ bool screen_shows(child::on_terminal& program, const std::string& text,
     return true;
 }
 
-// With the console as its output, the program ends its last line when the
-// wait is over, so that the prompt after it starts a line of its own.
-TEST(WindowsConsole, EndsTheLastLineOnTheConsole) {
-    child::on_terminal program(programs::command(cases::division));
-    ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
-    program.send("2/3\r3/4\r");
-    ASSERT_TRUE(screen_shows(program, "<--------------------<", in(30s))) << program.output();
-    std::this_thread::sleep_for(300ms);
-    const std::size_t before_key = program.output().size();
-    program.send("k");
-    const auto end = program.wait(in(30s));
-    ASSERT_TRUE(end);
-    EXPECT_NE(program.output().find('\n', before_key), std::string::npos)
-        << testing::PrintToString(program.output().substr(before_key));
+// With the console as its output, keys typed ahead, a whole empty line
+// among them, do not end the wait; one fresh key does, unechoed, and the
+// program ends its last line, so that the prompt after it starts a line
+// of its own.
+TEST(WindowsConsole, WaitsForOneKeyWithOutputOnTheConsole) {
+    struct {
+        const cases::program_texts* texts;
+        const char* typed;
+        const char* last_shown;  // the end of the last text, as drawn
+    } const runs[] = {
+        {&cases::division, "2/3\r3/4\r", "<--------------------<"},
+        {&cases::multiplication, "2/3\r3/4\r\r", "<--------------------<"},
+        {&cases::division, "1/0\r\r", "!"},  // wine draws a space as a cursor move
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.texts->program) + " " + testing::PrintToString(run.typed));
+        child::on_terminal program(programs::command(*run.texts));
+        ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
+        program.send(run.typed);
+        ASSERT_TRUE(screen_shows(program, run.last_shown, in(30s))) << program.output();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(program.running()) << "did not wait for a key";
+        const std::size_t before_key = program.output().size();
+        program.send("z");
+        const auto end = program.wait(in(30s));
+        ASSERT_TRUE(end) << "one key did not end the wait";
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->exit_status, 0);
+        const std::string after_key = visible(program.output().substr(before_key));
+        EXPECT_EQ(after_key.find('z'), std::string::npos) << "the key was echoed";
+        EXPECT_NE(program.output().find('\n', before_key), std::string::npos)
+            << testing::PrintToString(program.output().substr(before_key));
+    }
 }
 
 }  // namespace

@@ -71,14 +71,22 @@ public:
 
     // Writes the run's last text. It is on screen, and any failure is
     // reported, before the wait, so that someone at the console sees both
-    // while it lasts.
+    // while it lasts. The wait is for someone who reads the result on
+    // screen: output to a file or a pipe ends the run as soon as it is
+    // written.
     int end_with(const char* last_text) {
         write(last_text);
         flush();
+        const bool on_screen = io_.is_terminal(io_.out);
+        bool line_open = on_screen && !ends_its_line(last_text);
+        // A message on the same screen starts a line of its own.
+        if (line_open && io_.is_terminal(io_.err) && (read_failure_.seen || write_failure_.seen)) {
+            write("\n");
+            flush();
+            line_open = false;
+        }
         report();
-        io_.wait_for_key();
-        // The shell's prompt then starts on a line of its own.
-        if (!ends_its_line(last_text) && io_.is_terminal(io_.out)) write("\n");
+        if (on_screen) io_.wait_for_key(line_open);
         if (std::fclose(io_.out) != 0) write_failure_.note(errno);
         report();
         return read_failure_.seen || write_failure_.seen ? 1 : 0;

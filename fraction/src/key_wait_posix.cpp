@@ -53,7 +53,9 @@ bool ends_the_process(int sig) {
 // async-signal-safe.
 volatile sig_atomic_t tty_fd = -1;
 volatile sig_atomic_t mode_is_set = 0;  // the terminal is in the mode set here
-termios as_found;  // the terminal as it was when the mode was set
+volatile sig_atomic_t line_open = 0;    // standard output's last line has no end yet
+bool found_known = false;  // as_found holds what this wait found
+termios as_found;  // the terminal as it was before the wait changed it
 termios one_key;   // the mode as the terminal took it
 // How each signal was handled when the wait began, and which of them the
 // wait catches: those that end the process, unless they were ignored.
@@ -64,6 +66,28 @@ bool guarded[NSIG];
 sigset_t terminal_set;
 
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+// The wait changes these and nothing else: the canonical-mode and echo
+// flags, VMIN and VTIME.
+constexpr tcflag_t changed_flags = ICANON | ECHO;
+
+bool our_changes_hold(const termios& now) {
+    return (now.c_lflag & changed_flags) == (one_key.c_lflag & changed_flags) &&
+           now.c_cc[VMIN] == one_key.c_cc[VMIN] && now.c_cc[VTIME] == one_key.c_cc[VTIME];
+}
+
+bool looks_like_one_key(const termios& now) {
+    return (now.c_lflag & changed_flags) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+}
+
+// Takes back only what the wait changed; whatever else someone set in
+// the meantime (stty -ixon from another terminal, say) stays.
+termios with_our_changes_undone(termios now) {
+    now.c_lflag = (now.c_lflag & ~changed_flags) | (as_found.c_lflag & changed_flags);
+    now.c_cc[VMIN] = as_found.c_cc[VMIN];
+    now.c_cc[VTIME] = as_found.c_cc[VTIME];
+    return now;
+}
 
 bool same_mode(const termios& a, const termios& b) {
     if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
@@ -84,8 +108,9 @@ sigset_t terminal_signals() {
     for (int sig = 1; sig < NSIG; ++sig)
         if (ends_the_process(sig)) sigaddset(&all, sig);
     sigaddset(&all, SIGTSTP);
-    sigaddset(&all, SIGCONT);
+    sigaddset(&all, SIGTTIN);
     sigaddset(&all, SIGTTOU);
+    sigaddset(&all, SIGCONT);
     return all;
 }
 
@@ -116,41 +141,61 @@ void unguard_ending_signals() {
 // One key at a time, without echo; the signal keys stay on, so Ctrl-C,
 // Ctrl-\ and Ctrl-Z act as they do anywhere else. Only from the
 // foreground: from the background a mode change would disturb whoever has
-// the terminal now. Whatever was typed before is dropped, so that only a
-// fresh key ends the wait.
+// the terminal now. Whatever was typed before is dropped in the same step,
+// so that only a fresh key ends the wait and no key sent once the mode is
+// on can be lost.
 bool enter_mode() {
     const int fd = tty_fd;
     if (fd < 0 || mode_is_set || !in_foreground(fd)) return false;
     termios now;
     if (tcgetattr(fd, &now) != 0) return false;
+    // A stop that could not be caught may have left this wait's own mode
+    // on the terminal: that is never the mode to go back to.
+    if (!found_known || !looks_like_one_key(now)) {
+        as_found = now;
+        found_known = true;
+    }
     termios wanted = now;
-    wanted.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    wanted.c_lflag &= ~changed_flags;
     wanted.c_cc[VMIN] = 1;
     wanted.c_cc[VTIME] = 0;
     guard_ending_signals();
-    if (tcsetattr(fd, TCSANOW, &wanted) != 0) {
+    if (tcsetattr(fd, TCSAFLUSH, &wanted) != 0) {
         unguard_ending_signals();
         return false;
     }
-    as_found = now;
     if (tcgetattr(fd, &one_key) != 0) one_key = wanted;
     mode_is_set = 1;
-    (void)tcflush(fd, TCIFLUSH);
     return true;
 }
 
-// Puts the terminal back, only from the foreground and only if it is still
-// in the mode set here: another program on the same terminal (the other
-// end of a pipeline, say) may have set or restored its own since, and that
-// is left alone.
+// Puts the terminal back. From the foreground, only the wait's own changes
+// and only while they are still as it made them: another program on the
+// same terminal may have set a mode of its own since, and that is left
+// alone. From the background (continued after a stop that could not be
+// caught), only when the terminal is exactly in the wait's mode: a shell's
+// line editor at its prompt has a one-key mode of its own.
 void leave_mode() {
     const int fd = tty_fd;
     if (fd < 0 || !mode_is_set) return;
     termios now;
-    if (in_foreground(fd) && tcgetattr(fd, &now) == 0 && same_mode(now, one_key))
-        (void)tcsetattr(fd, TCSANOW, &as_found);
+    if (tcgetattr(fd, &now) == 0 &&
+        (in_foreground(fd) ? our_changes_hold(now) : same_mode(now, one_key))) {
+        const termios back = with_our_changes_undone(now);
+        if (!same_mode(back, now)) (void)tcsetattr(fd, TCSANOW, &back);
+    }
     mode_is_set = 0;
     unguard_ending_signals();
+}
+
+// The shell's notice of a stop or an end, and its prompt, start on a line
+// of their own; once, however often the terminal is handed back.
+void end_line() {
+    if (!line_open) return;
+    line_open = 0;
+    // Nothing to be done here if it fails: the dialogue sees a broken
+    // standard output at its close.
+    if (write(STDOUT_FILENO, "\n", 1) < 0) return;
 }
 
 void raise_with_default_action(int sig) {
@@ -165,16 +210,18 @@ void raise_with_default_action(int sig) {
 // Ends the process by the same signal, so that whoever started it sees
 // what ended it, but only after the terminal is as it was.
 void end_by_signal(int sig) {
+    end_line();
     leave_mode();
     raise_with_default_action(sig);
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was while the program is
-// stopped. On the way back (fg) the mode goes on again. An orphaned
-// process group is not stopped at all, and then the mode goes straight
-// back on.
+// Ctrl-Z, and SIGTTIN or SIGTTOU however they come: the shell gets its
+// terminal back as it was while the program is stopped. On the way back
+// (fg) the mode goes on again. An orphaned process group is not stopped
+// at all, and then the mode goes straight back on.
 void suspend(int sig) {
     const int saved_errno = errno;
+    end_line();
     leave_mode();
     raise_with_default_action(sig);  // stops here until continued
     catch_signal(sig, suspend);
@@ -183,21 +230,29 @@ void suspend(int sig) {
 }
 
 // Continued: by fg the mode goes on again, by bg or a kill it does not. A
-// stop that could not be caught (SIGSTOP) left the mode on the terminal,
-// and the shell may have reset it since.
+// stop that could not be caught (SIGSTOP) left the mode on the terminal.
+// Continued in the background, the program gives it back at once if
+// nobody has changed it since; in the foreground, it keeps its mode if its
+// own changes still hold, and sets it again if the shell has reset the
+// terminal in the meantime.
 void resume(int) {
     const int saved_errno = errno;
+    const int fd = tty_fd;
     termios now;
-    if (mode_is_set && tty_fd >= 0 && (tcgetattr(tty_fd, &now) != 0 || !same_mode(now, one_key))) {
-        mode_is_set = 0;
-        unguard_ending_signals();
+    if (mode_is_set && fd >= 0) {
+        if (!in_foreground(fd)) {
+            leave_mode();
+        } else if (tcgetattr(fd, &now) != 0 || !our_changes_hold(now)) {
+            mode_is_set = 0;
+            unguard_ending_signals();
+        }
     }
     (void)enter_mode();
     errno = saved_errno;
 }
 
 // Caught for the whole wait, in the background too.
-constexpr int job_control_signals[] = {SIGTSTP, SIGCONT};
+constexpr int job_control_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 // Blocks the terminal's signals for as long as it lives.
 class signals_held {
@@ -221,6 +276,7 @@ public:
         terminal_set = terminal_signals();
         const signals_held held;
         tty_fd = fd;
+        found_known = false;
         for (int sig = 1; sig < NSIG; ++sig) {
             guarded[sig] = false;
             if (!ends_the_process(sig) || sigaction(sig, nullptr, &previous[sig]) != 0) continue;
@@ -228,7 +284,7 @@ public:
         }
         for (const int sig : job_control_signals) {
             (void)sigaction(sig, nullptr, &previous[sig]);
-            if (previous[sig].sa_handler != SIG_IGN) catch_signal(sig, sig == SIGTSTP ? suspend : resume);
+            if (previous[sig].sa_handler != SIG_IGN) catch_signal(sig, sig == SIGCONT ? resume : suspend);
         }
         // In the background the wait's read stops the process, as any
         // reader of the terminal is stopped; resume() sets the mode on fg.
@@ -240,6 +296,7 @@ public:
     ~borrowed_terminal() {
         const signals_held held;
         if (mode_is_set && in_foreground(tty_fd)) (void)tcflush(tty_fd, TCIFLUSH);
+        end_line();
         leave_mode();
         for (const int sig : job_control_signals) (void)sigaction(sig, &previous[sig], nullptr);
         tty_fd = -1;
@@ -300,9 +357,19 @@ void swallow_the_rest(int fd) {
     }
 }
 
-}  // namespace
+bool ignored(int sig) {
+    struct sigaction now {};
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
 
-void wait_for_key() {
+// A shell without job control starts an asynchronous command with SIGINT
+// and SIGQUIT ignored, in the foreground group of whatever runs it: the
+// keys typed on that terminal belong to that foreground, not to this
+// program.
+bool started_in_the_background_of_a_script() { return ignored(SIGINT) && ignored(SIGQUIT); }
+
+void wait_on_the_terminal() {
+    if (started_in_the_background_of_a_script()) return;
     // The controlling terminal, whatever standard input is. Without one
     // (a script, a service, CI) there is nobody to press a key.
     const file_descriptor tty(open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
@@ -310,6 +377,14 @@ void wait_for_key() {
     const borrowed_terminal terminal(tty.get());
     if (!terminal.usable()) return;
     if (read_a_key(tty.get())) swallow_the_rest(tty.get());
+}
+
+}  // namespace
+
+void wait_for_key(bool last_line_open) {
+    line_open = last_line_open;
+    wait_on_the_terminal();
+    end_line();
 }
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

@@ -12,13 +12,16 @@
 #include <io.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace fraction {
+
+namespace {
 
 // _getch reads the console's own input, whatever standard input is, and
 // without echo. Keys typed before the wait are still queued there, so they
 // are dropped first: only a fresh key ends the wait.
-void wait_for_key() {
+void wait_on_the_console() {
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                nullptr);
@@ -26,6 +29,17 @@ void wait_for_key() {
     (void)FlushConsoleInputBuffer(input);
     (void)CloseHandle(input);
     (void)_getch();
+}
+
+}  // namespace
+
+void wait_for_key(bool last_line_open) {
+    wait_on_the_console();
+    // The prompt after the program starts a line of its own.
+    if (last_line_open) {
+        (void)std::fputs("\n", stdout);
+        (void)std::fflush(stdout);
+    }
 }
 
 // A console handle has a console mode; a file, a pipe or NUL has none
