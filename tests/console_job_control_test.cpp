@@ -88,8 +88,12 @@ struct shell {
 
     // Brought back by fg, in one-key mode again; the first key ends it,
     // and its last line, already ended, is not ended again.
-    void resumes_and_ends_on_a_key() {
+    void resumes_and_ends_on_a_key(const cases::program_texts& texts) {
+        const std::size_t at_fg = mark();
         terminal.send("fg\n");
+        // The shell names the job it brings back.
+        ASSERT_TRUE(terminal.read_until(texts.program, in(20s), at_fg)) << terminal.output();
+        ASSERT_TRUE(terminal.read_until("\r\n", in(20s), terminal.output().find(texts.program, at_fg)));
         ASSERT_TRUE(terminal.wait_for_flags(0, ICANON | ECHO, in(20s))) << "not back in one-key mode";
         std::this_thread::sleep_for(100ms);
         const std::size_t before_key = mark();
@@ -188,7 +192,7 @@ TEST(ConsoleJobs, EveryStopGivesTheTerminalBackUnderDash) {
                 sh.terminal.send("fg\n");
                 ASSERT_TRUE(sh.terminal.wait_for_flags(0, ICANON | ECHO, in(20s)));
             }
-            sh.resumes_and_ends_on_a_key();
+            sh.resumes_and_ends_on_a_key(*run.texts);
             sh.expect_all_done();
         }
     }
@@ -209,12 +213,13 @@ TEST(ConsoleJobs, TheShellsNoticeOfAnEndStartsItsOwnLine) {
 
 // SIGSTOP cannot be caught, and dash leaves the terminal in the program's
 // mode. Continued in the background, the program gives the terminal back
-// if it is still exactly in that mode, and otherwise leaves whatever
-// mode is there alone (a line editor's, say); fg then brings the wait
-// back in one-key mode.
+// if it is still exactly in that mode, and otherwise leaves whatever mode
+// is there alone (a line editor's, or its own with a change made by stty
+// from elsewhere); fg then brings the wait back in one-key mode. Such a
+// mode, found at fg, is never taken for the one to go back to.
 TEST(ConsoleJobs, ContinuedInTheBackgroundAfterSigstop) {
     for (const bool someone_set_a_mode : {false, true}) {
-        SCOPED_TRACE(someone_set_a_mode ? "a line editor's mode meanwhile" : "nothing changed");
+        SCOPED_TRACE(someone_set_a_mode ? "the mode changed meanwhile" : "nothing changed");
         shell sh(dash);
         ASSERT_TRUE(sh.at_the_wait(cases::division));
         const pid_t job = sh.job();
@@ -223,19 +228,25 @@ TEST(ConsoleJobs, ContinuedInTheBackgroundAfterSigstop) {
         kill(job, SIGSTOP);
         ASSERT_TRUE(sh.terminal.read_until("Stopped", in(20s), from));
         ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), from));
-        termios editor = sh.terminal.settings();
+        termios editor = sh.terminal.settings();  // or stty -ixon -icrnl from elsewhere
         editor.c_iflag &= ~tcflag_t(IXON | ICRNL);
         if (someone_set_a_mode) sh.terminal.set_settings(editor);
         kill(job, SIGCONT);
         if (someone_set_a_mode) {
             std::this_thread::sleep_for(300ms);
             EXPECT_TRUE(child::same_settings(editor, sh.terminal.settings())) << "changed from the background";
-            sh.terminal.set_settings(sh.settled);
         } else {
             EXPECT_TRUE(sh.terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
             EXPECT_TRUE(child::same_settings(sh.settled, sh.terminal.settings()));
         }
-        sh.resumes_and_ends_on_a_key();
+        sh.resumes_and_ends_on_a_key(cases::division);
+        if (someone_set_a_mode) {
+            termios kept = sh.settled;
+            kept.c_iflag &= ~tcflag_t(IXON | ICRNL);
+            EXPECT_TRUE(child::same_settings(kept, sh.terminal.settings()))
+                << "not the mode found before the stop, with the change kept";
+            sh.terminal.set_settings(sh.settled);
+        }
         sh.expect_all_done();
     }
 }
@@ -248,7 +259,7 @@ TEST(ConsoleJobs, SetsItsModeAgainAfterSigstopAndFg) {
     const std::size_t from = sh.mark();
     kill(sh.job(), SIGSTOP);
     sh.sees_it_stop(from);
-    sh.resumes_and_ends_on_a_key();
+    sh.resumes_and_ends_on_a_key(cases::multiplication);
     sh.expect_all_done();
 }
 
@@ -305,7 +316,7 @@ TEST(ConsoleJobs, WaitsForAKeyAfterFg) {
     ASSERT_TRUE(sh.run("sleep 0.5; jobs", "Stopped"));
     EXPECT_NE(sh.terminal.output().find(on_screen(texts.farewell + "\n"), from), std::string::npos);
     EXPECT_TRUE(child::same_settings(sh.settled, sh.terminal.settings()));
-    sh.resumes_and_ends_on_a_key();
+    sh.resumes_and_ends_on_a_key(texts);
     sh.expect_all_done();
 }
 

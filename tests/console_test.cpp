@@ -365,7 +365,7 @@ TEST(Console, ShowsAReadErrorBeforeTheKey) {
         child::on_terminal program(programs::command(*texts), {}, {.in = directory});
         close(directory);
         const std::string message = std::string(texts->program) + ": read error: Is a directory";
-        ASSERT_TRUE(program.read_until(message, in(20s))) << program.output();
+        ASSERT_TRUE(program.read_until(on_screen(message + "\n"), in(20s))) << program.output();
         EXPECT_NE(program.output().find(on_screen(texts->invalid + "\n" + message + "\n")),
                   std::string::npos)
             << testing::PrintToString(program.output());

@@ -61,6 +61,7 @@ termios one_key;   // the mode as the terminal took it
 // wait catches: those that end the process, unless they were ignored.
 struct sigaction previous[NSIG];
 bool guarded[NSIG];
+bool stop_caught[NSIG];  // the job-control stops the wait catches
 // Blocked while any handler runs, and while the wait changes what they
 // share; see terminal_signals().
 sigset_t terminal_set;
@@ -215,18 +216,41 @@ void end_by_signal(int sig) {
     raise_with_default_action(sig);
 }
 
+void catch_stop(int sig);
+
 // Ctrl-Z, and SIGTTIN or SIGTTOU however they come: the shell gets its
 // terminal back as it was while the program is stopped. On the way back
 // (fg) the mode goes on again. An orphaned process group is not stopped
 // at all, and then the mode goes straight back on.
-void suspend(int sig) {
+void suspend(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
     end_line();
     leave_mode();
+    if ((sig == SIGTTIN || sig == SIGTTOU) && info && info->si_code == SI_KERNEL) {
+        // The kernel's own for a read from the background: it comes again
+        // when the read is tried again, and then the kernel stops the
+        // process by the default action, unless fg has come in between.
+        // A stop raised here could come after that fg's SIGCONT, and the
+        // job would stay stopped in the foreground. resume() catches it
+        // again.
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        (void)sigaction(sig, &by_default, nullptr);
+        errno = saved_errno;
+        return;
+    }
     raise_with_default_action(sig);  // stops here until continued
-    catch_signal(sig, suspend);
+    catch_stop(sig);
     (void)enter_mode();
     errno = saved_errno;
+}
+
+void catch_stop(int sig) {
+    struct sigaction action {};
+    action.sa_sigaction = suspend;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    action.sa_mask = terminal_set;
+    (void)sigaction(sig, &action, nullptr);
 }
 
 // Continued: by fg the mode goes on again, by bg or a kill it does not. A
@@ -238,6 +262,8 @@ void suspend(int sig) {
 void resume(int) {
     const int saved_errno = errno;
     const int fd = tty_fd;
+    if (stop_caught[SIGTTIN]) catch_stop(SIGTTIN);
+    if (stop_caught[SIGTTOU]) catch_stop(SIGTTOU);
     termios now;
     if (mode_is_set && fd >= 0) {
         if (!in_foreground(fd)) {
@@ -284,7 +310,11 @@ public:
         }
         for (const int sig : job_control_signals) {
             (void)sigaction(sig, nullptr, &previous[sig]);
-            if (previous[sig].sa_handler != SIG_IGN) catch_signal(sig, sig == SIGCONT ? resume : suspend);
+            stop_caught[sig] = sig != SIGCONT && previous[sig].sa_handler != SIG_IGN;
+            if (stop_caught[sig])
+                catch_stop(sig);
+            else if (sig == SIGCONT && previous[sig].sa_handler != SIG_IGN)
+                catch_signal(sig, resume);
         }
         // In the background the wait's read stops the process, as any
         // reader of the terminal is stopped; resume() sets the mode on fg.
