@@ -41,6 +41,18 @@ static-fraction-multiplication $portable/fraction-multiplication static-floor
 static-fraction-division $portable/fraction-division static-floor"
 fi
 
+# Every program runs as a fresh copy, all made together in one folder. A
+# run's peak resident set counts the pages of the program's file that the
+# kernel maps around each fault, and how many that is depends on how the
+# file sits in the page cache, how it was written and when: the same
+# static program measured 456 KiB from its build folder and 764 KiB as a
+# copy. Copies made together are all in the same state.
+mkdir "$work/programs"
+rows=$(printf '%s\n' "$rows" | while read -r name program floor; do
+    cp "$program" "$work/programs/$name"
+    echo "$name $work/programs/$name $floor"
+done)
+
 time_round() {  # program input -> median seconds of one round
     # A session of its own: no controlling terminal, so the final key
     # wait returns at once, as it does in a script.
