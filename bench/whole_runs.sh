@@ -41,16 +41,22 @@ static-fraction-multiplication $portable/fraction-multiplication static-floor
 static-fraction-division $portable/fraction-division static-floor"
 fi
 
-# Every program runs as a fresh copy, all made together in one folder. A
+# Every program runs as fresh copies, all made together in one folder. A
 # run's peak resident set counts the pages of the program's file that the
-# kernel maps around each fault, and how many that is depends on how the
-# file sits in the page cache, how it was written and when: the same
-# static program measured 456 KiB from its build folder and 764 KiB as a
-# copy. Copies made together are all in the same state.
+# kernel maps around each fault, 64 KiB at a time, and how many that is
+# depends on how each file sits in the page cache: copies of one static
+# program made at the same moment measure 700 KiB or 768 KiB, and the
+# same file moves between the two over minutes. So peak memory is the
+# median over several copies; times are taken on the first.
+copies=5
 mkdir "$work/programs"
 rows=$(printf '%s\n' "$rows" | while read -r name program floor; do
-    cp "$program" "$work/programs/$name"
-    echo "$name $work/programs/$name $floor"
+    k=1
+    while [ $k -le $copies ]; do
+        cp "$program" "$work/programs/$name.$k"
+        k=$((k + 1))
+    done
+    echo "$name $work/programs/$name.1 $floor"
 done)
 
 time_round() {  # program input -> median seconds of one round
@@ -61,8 +67,13 @@ time_round() {  # program input -> median seconds of one round
     awk -F, 'NR == 2 { print $4 }' "$work/round.csv"
 }
 
-peak_memory() {  # program input -> median peak resident set, in KiB
-    "$build/bench/peak-memory" 101 "$work/$2" "$1"
+peak_memory() {  # program input -> median over its copies of the median peak resident set, in KiB
+    k=1
+    while [ $k -le $copies ]; do
+        "$build/bench/peak-memory" 31 "$work/$2" "${1%.1}.$k"
+        k=$((k + 1))
+    done >"$work/copies.memory"
+    median_of "$work/copies.memory"
 }
 
 median_of() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
