@@ -96,10 +96,18 @@ struct shell {
         ASSERT_TRUE(terminal.read_until("\r\n", in(20s), terminal.output().find(texts.program, at_fg)));
         ASSERT_TRUE(terminal.wait_for_flags(0, ICANON | ECHO, in(20s))) << "not back in one-key mode";
         std::this_thread::sleep_for(100ms);
+        ends_on_a_key(true);
+    }
+
+    // One key, with no Enter, ends the wait with status 0. Where the last
+    // line was already ended, nothing but the prompt follows the key.
+    void ends_on_a_key(bool line_already_ended = false) {
         const std::size_t before_key = mark();
         terminal.send("k");
         ASSERT_TRUE(terminal.read_until("ready> ", in(20s), before_key)) << terminal.output();
-        EXPECT_EQ(terminal.output().substr(before_key), "ready> ");
+        if (line_already_ended) {
+            EXPECT_EQ(terminal.output().substr(before_key), "ready> ");
+        }
         EXPECT_TRUE(run("echo \"status=$?\"", "status=0\r\n"));
     }
 
@@ -140,10 +148,7 @@ TEST(ConsoleJobs, SuspendsAndResumesUnderBash) {
             ASSERT_TRUE(sh.terminal.wait_for_flags(0, ICANON | ECHO, in(20s)))
                 << "not back in one-key mode";
         }
-        const std::size_t before_key = sh.mark();
-        sh.terminal.send("k");
-        ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), before_key));
-        EXPECT_TRUE(sh.run("echo \"status=$?\"", "status=0\r\n"));
+        sh.ends_on_a_key();
         sh.expect_all_done();
     }
 }
@@ -275,9 +280,7 @@ TEST(ConsoleJobs, AnIgnoredCtrlZDoesNotStop) {
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(sh.terminal.wait_for_flags(0, ICANON | ECHO, in(1s))) << "one-key mode lost";
     EXPECT_EQ(sh.terminal.output().find("Stopped", from), std::string::npos) << "stopped";
-    sh.terminal.send("k");
-    ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), from));
-    EXPECT_TRUE(sh.run("echo \"status=$?\"", "status=0\r\n"));
+    sh.ends_on_a_key();
     sh.expect_all_done();
 }
 
@@ -364,10 +367,7 @@ TEST(ConsoleJobs, APipelineWaitsOnceForOneKey) {
                      quoted_program(cases::division) + "\n");
     ASSERT_TRUE(sh.terminal.wait_for_flags(0, ICANON | ECHO, in(20s)));
     std::this_thread::sleep_for(300ms);
-    const std::size_t before_key = sh.mark();
-    sh.terminal.send("k");
-    ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), before_key)) << sh.terminal.output();
-    EXPECT_TRUE(sh.run("echo \"status=$?\"", "status=0\r\n"));
+    sh.ends_on_a_key();
     sh.expect_all_done();
 }
 

@@ -44,7 +44,7 @@ async function settled(page) {
 
 // Keys as a keyboard sends them, one by one: Backspace, Ctrl-U, Ctrl-D
 // and Ctrl-C written as the bytes they send.
-const controls = { '\x7f': 'KeyBackspace', '\x15': 'u', '\x04': 'd', '\x03': 'c' };
+const controls = { '\x15': 'u', '\x04': 'd', '\x03': 'c' };
 async function typeKeys(page, keys) {
   for (const ch of keys) {
     if (ch === '\x7f') await page.keyboard.press('Backspace');
