@@ -1,9 +1,7 @@
 'use strict';
-// The page runs one program at a time in a real terminal and does for it
-// what a kernel's terminal driver does for the native programs: while the
-// program reads, typed keys are echoed and edited into a line that Enter
-// sends; for the final key wait, what was typed before is dropped and the
-// next key, not echoed, ends it.
+// The page runs one program at a time in a real terminal, with the line
+// editor (line_editor.js) between the terminal's keys and the program's
+// reads, as a kernel's terminal driver is for the native programs.
 (function () {
   const programs = {
     'fraction-multiplication': fraction_multiplication,
@@ -69,76 +67,39 @@
   // brings up a phone's keyboard.
   screen.addEventListener('pointerup', () => term.focus());
 
-  const encoder = new TextEncoder();
-  const endOfInput = new Uint8Array(0);
+  // Every write to the terminal goes through here, so that the line
+  // editor knows where the cursor is; the count of writes not yet shown
+  // says when the terminal's own cursor can be asked instead.
+  let unshown = 0;
+  function show(text) {
+    unshown++;
+    term.write(text, () => { unshown--; });
+  }
+  // The terminal's private width table, where there is one, so that an
+  // erase takes exactly the cells a character took.
+  const unicode = term._core && term._core.unicodeService;
+  const editor = lineEditor.createLineEditor({
+    columns: () => term.cols,
+    widthOf: unicode ? (codePoint) => unicode.wcwidth(codePoint) : undefined,
+  });
+  const decoder = new TextDecoder();
 
   // The run now on screen; a run that was replaced is never answered again.
   let run = null;
   let ended = null;  // the program whose run ended last
-  // The line being typed (one entry per character, with the columns its
-  // echo took) and the lines sent but not yet read.
-  let editing = [];
-  let sent = [];
   let pendingRead = null;
   let pendingKey = null;
 
   function setState(state) { body.dataset.state = state; }
 
-  function echo(text) { term.write(text); }
-
-  function columnsOf(ch) {
-    if (ch === '\t') return 8 - (term.buffer.active.cursorX % 8);
-    return ch < ' ' || ch === '\x7f' ? 2 : 1;
-  }
-
-  function eraseOne() {
-    const gone = editing.pop();
-    if (gone) echo('\b \b'.repeat(gone.columns));
-  }
-
-  function send(text) {
-    editing = [];
-    sent.push(text === null ? endOfInput : encoder.encode(text));
-  }
-
-  function type(ch) {
-    switch (ch) {
-      case '\r':
-      case '\n':
-        echo('\r\n');
-        send(editing.map((c) => c.ch).join('') + '\n');
-        return;
-      case '\x7f':
-      case '\b':
-        eraseOne();
-        return;
-      case '\x15':  // Ctrl-U
-        while (editing.length) eraseOne();
-        return;
-      case '\x04':  // Ctrl-D: the end of input at a line's start, else the line as it is
-        send(editing.length ? editing.map((c) => c.ch).join('') : null);
-        return;
-      case '\x03':  // Ctrl-C
-        echo('^C');
-        finish(run, 'was interrupted');
-        return;
-    }
-    const columns = columnsOf(ch);
-    editing.push({ ch, columns });
-    if (ch === '\t' || (ch >= ' ' && ch !== '\x7f')) echo(ch);
-    else echo('^' + String.fromCharCode(ch.charCodeAt(0) ^ 0x40));
-  }
-
-  // A read takes what one line holds, at most room bytes of it.
   function serveRead() {
-    if (!pendingRead || !sent.length) return;
-    const { room, resolve } = pendingRead;
+    if (!pendingRead) return;
+    const bytes = editor.read(pendingRead.room);
+    if (!bytes) return;
+    const { resolve } = pendingRead;
     pendingRead = null;
-    const next = sent[0];
-    if (next.length <= room) sent.shift();
-    else sent[0] = next.subarray(room);
     setState('running');
-    resolve(next.subarray(0, room));
+    resolve(bytes);
   }
 
   term.onData((data) => {
@@ -146,31 +107,28 @@
       if (ended && data === '\r') start(ended);
       return;
     }
-    if (pendingKey) {
-      // Ctrl-C still interrupts, as the terminal's signal keys stay on for
-      // the native wait; any other key, or all of a paste, ends the wait
-      // and is swallowed.
-      if (data === '\x03') {
-        finish(run, 'was interrupted');
-        return;
-      }
+    if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
+    const { echo, signal } = editor.input(data);
+    if (echo) show(echo);
+    if (signal === 'interrupt') finish(run, 'was interrupted');
+    else if (signal === 'quit') finish(run, 'was quit');
+    else if (signal === 'key' && pendingKey) {
       const resolve = pendingKey;
       pendingKey = null;
       setState('running');
       resolve();
-      return;
-    }
-    for (const ch of data) {
-      if (!run) return;
-      type(ch);
-    }
-    serveRead();
+    } else serveRead();
   });
 
   function consoleFor(thisRun) {
     const never = new Promise(() => {});
     return {
-      write(bytes) { if (run === thisRun) term.write(bytes); },
+      write(bytes) {
+        if (run !== thisRun) return;
+        const text = decoder.decode(bytes, { stream: true });
+        editor.output(text);
+        show(text);
+      },
       read(room) {
         if (run !== thisRun) return never;
         return new Promise((resolve) => {
@@ -181,8 +139,7 @@
       },
       waitForKey() {
         if (run !== thisRun) return never;
-        editing = [];
-        sent = [];
+        editor.waitForKey();
         return new Promise((resolve) => {
           pendingKey = resolve;
           setState('waiting-for-key');
@@ -206,8 +163,7 @@
     const thisRun = { name };
     run = thisRun;
     ended = null;
-    editing = [];
-    sent = [];
+    editor.reset();
     pendingRead = pendingKey = null;
     setState('starting');
     for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
