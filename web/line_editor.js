@@ -238,6 +238,14 @@ const lineEditor = (() => {
     };
   }
 
-  return { createLineEditor, keys };
+  // The terminal's own width table, where it lets one reach it (xterm.js
+  // keeps it private), so that an erase takes exactly the cells a
+  // character took; otherwise the table above.
+  function widthsOf(terminal) {
+    const unicode = terminal && terminal._core && terminal._core.unicodeService;
+    return unicode ? (codePoint) => unicode.wcwidth(codePoint) : narrowOrWide;
+  }
+
+  return { createLineEditor, widthsOf, keys };
 })();
 if (typeof module === 'object' && module.exports) module.exports = lineEditor;

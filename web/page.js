@@ -75,13 +75,7 @@
     unshown++;
     term.write(text, () => { unshown--; });
   }
-  // The terminal's private width table, where there is one, so that an
-  // erase takes exactly the cells a character took.
-  const unicode = term._core && term._core.unicodeService;
-  const editor = lineEditor.createLineEditor({
-    columns: () => term.cols,
-    widthOf: unicode ? (codePoint) => unicode.wcwidth(codePoint) : undefined,
-  });
+  const editor = lineEditor.createLineEditor({ columns: () => term.cols, widthOf: lineEditor.widthsOf(term) });
   const decoder = new TextDecoder();
 
   // The run now on screen; a run that was replaced is never answered again.
