@@ -87,6 +87,9 @@ const lineEditor = (() => {
     }
 
     function put(ch) {
+      // A character typed with the row full goes to the start of the next
+      // one, and that is where it begins; a tab there moves nothing.
+      if (ch !== '\t' && cursor.column >= columns()) { cursor.column = 0; cursor.row++; }
       const entry = { ch, echo: isControl(ch) && ch !== '\t' ? caret(ch) : ch, column: cursor.column, row: cursor.row, outputs };
       show(entry.echo);
       entry.cells = ch === '\t' ? cursor.column - entry.column
@@ -100,7 +103,7 @@ const lineEditor = (() => {
     // by going back to where it began and clearing from there.
     function eraseLast() {
       const entry = line.pop();
-      if (!entry) return;
+      if (!entry || entry.cells === 0) return;
       const current = entry.outputs === outputs;
       if (current && (entry.row !== cursor.row || cursor.column >= columns())) {
         const up = cursor.row - entry.row;
@@ -194,6 +197,9 @@ const lineEditor = (() => {
             if (ch === keys.suspend || ch === keys.stopOutput || ch === keys.startOutput) continue;
             waitingForKey = false;
             signal = ch === keys.interrupt || ch === keys.quit ? signals[ch] : 'key';
+            // The native wait, ended by a signal, ends the program's open
+            // line on its way out, as the page's wait does after its key.
+            if (signal !== 'key' && cursor.column > 0) show('\n');
             break;
           }
           signal = type(ch);

@@ -4,7 +4,8 @@ the kernel's default cooked mode with UTF-8 input, the program traced so
 that every read of its standard input is seen.
 
 Reads one job as JSON on standard input:
-  {"argv": [...], "columns": N, "rows": N, "bursts": ["keys", ...]}
+  {"argv": [...], "strace": "strace", "columns": N, "rows": N,
+   "bursts": ["keys", ...]}
 Each burst is written to the terminal at once; then the script waits until
 the program has done all it will with it (its output has gone quiet and it
 sleeps). After a burst that stops the program (Ctrl-Z) it is continued, as
@@ -44,7 +45,7 @@ def child(job, trace):
     fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', job['rows'], job['columns'], 0, 0))
     # strace, not the program, must let Ctrl-C, Ctrl-\ and Ctrl-Z pass to the
     # program alone.
-    os.execvp('strace', ['strace', '-qq', '-I4', '-e', 'trace=read', '-xx', '-s', '1000000',
+    os.execvp(job['strace'], ['strace', '-qq', '-I4', '-e', 'trace=read', '-xx', '-s', '1000000',
                          '-o', trace, '--', *job['argv']])
 
 
@@ -65,16 +66,37 @@ def state_of(pid):
         return None
 
 
+def syscall_of(pid):
+    # The number of the call the process sleeps in, and its first argument.
+    try:
+        with open(f'/proc/{pid}/syscall') as f:
+            return tuple(f.read().split()[:2])
+    except (OSError, IndexError):
+        return None
+
+
 def main():
     job = json.load(sys.stdin)
     trace = tempfile.NamedTemporaryFile(prefix='kernel-terminal-', suffix='.trace', delete=False).name
     output = bytearray()
-    pid, master = pty.fork()
+    master, slave = pty.openpty()
+    pid = os.fork()
     if pid == 0:
         try:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            os.close(slave)
             child(job, trace)
         finally:
             os._exit(127)
+
+    def unread():
+        # What the program could read now and has not: a whole line in
+        # cooked mode, any byte at the key wait.
+        return struct.unpack('i', fcntl.ioctl(slave, termios.FIONREAD, b'\0\0\0\0'))[0]
 
     status = None
 
@@ -96,14 +118,24 @@ def main():
     def ended():
         nonlocal status
         if status is None:
-            done, st = os.waitpid(pid, os.WNOHANG)
+            program = traced_pid(pid)
+            if program and state_of(program) in ('Z', 'X'):
+                # Gone, but strace has yet to follow it out.
+                done, st = os.waitpid(pid, 0)
+            else:
+                done, st = os.waitpid(pid, os.WNOHANG)
             if done:
                 status = st
         return status is not None
 
+    # The number of the system call read, taken from the program asleep
+    # in its first read; the key wait's drain, asleep in a poll, is not
+    # settled yet.
+    read_call = None
+
     def settle(limit=10.0):
-        # Quiet output and a program asleep (in a read, the key wait, or
-        # stopped), or gone.
+        # Quiet output and a program asleep in a read, or stopped, or gone.
+        nonlocal read_call
         until = time.monotonic() + limit
         program = None
         while time.monotonic() < until:
@@ -115,8 +147,20 @@ def main():
             program = program or traced_pid(pid)
             if program is None:
                 continue
-            if state_of(program) in ('S', 'T', 't', None):
+            state = state_of(program)
+            if state is None:
+                # Gone: strace follows it out.
+                while not ended():
+                    drain(0.01)
                 return
+            if state == 'T':
+                return
+            if state == 'S' and unread() == 0:
+                call = syscall_of(program)
+                if read_call is None and call and call[1] == '0x0':
+                    read_call = call[0]
+                if call and call[0] == read_call:
+                    return
         raise SystemExit('the program never settled')
 
     settle()
@@ -126,6 +170,8 @@ def main():
             break
         os.write(master, burst.encode('utf-8'))
         sent += 1
+        # The kernel takes the keys in on its own time.
+        time.sleep(0.02)
         settle()
         program = traced_pid(pid)
         if '\x1a' in burst and program and state_of(program) in ('T', 't'):
@@ -140,6 +186,7 @@ def main():
     while drain(0.05):
         pass
     os.close(master)
+    os.close(slave)
 
     reads = []
     room = None

@@ -35,7 +35,8 @@ const rows = 24;
 // all it will with it before the next.
 function kernelRun(program, bursts) {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', [path.join(__dirname, 'kernel_terminal.py')], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(process.env.FRACTION_PYTHON || 'python3', [path.join(__dirname, 'kernel_terminal.py')],
+      { stdio: ['pipe', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (d) => { out += d; });
     child.on('error', reject);
@@ -49,7 +50,9 @@ function kernelRun(program, bursts) {
         ended: r.ended,
       });
     });
-    child.stdin.end(JSON.stringify({ argv: [path.join(nativeDir, program)], columns, rows, bursts }));
+    child.stdin.end(JSON.stringify({
+      argv: [path.join(nativeDir, program)], strace: process.env.FRACTION_STRACE || 'strace', columns, rows, bursts,
+    }));
   });
 }
 
@@ -148,14 +151,18 @@ async function pageSide(program, bursts, room) {
 }
 
 // Keys as a keyboard's data: one entry per key, several characters for an
-// arrow; bursts break after every key the program reacts to.
-const reacting = new Set(['\r', '\x04', '\x03', '\x1c', '\x1a']);
+// arrow; bursts break after every key the program reacts to. A signal key
+// goes on its own: the kernel drops the echo it has not yet written of
+// keys that came with one, which no one typing by hand ever sees.
+const reacting = new Set(['\r', '\x04']);
+const signalling = new Set(['\x03', '\x1c', '\x1a']);
 function burstsOf(keys) {
   const bursts = [];
   let current = '';
   for (const ch of keys.join('')) {
+    if (signalling.has(ch) && current) { bursts.push(current); current = ''; }
     current += ch;
-    if (reacting.has(ch)) { bursts.push(current); current = ''; }
+    if (reacting.has(ch) || signalling.has(ch)) { bursts.push(current); current = ''; }
   }
   if (current) bursts.push(current);
   return bursts;
@@ -221,18 +228,27 @@ for (const [name, program, keys] of cases) {
 
 // Where the page does better than the kernel, the page alone.
 const pageOnly = [
+  // The prompt and the zeros fill the row, and the cursor waits at its
+  // margin, where a tab moves it nowhere.
   ['a tab typed at the right margin, then erased, takes back the columns it took', D,
-    ['1234567890123456789012345678901234567890123', '\t', '\x7f', '5/9\r', '3/4\r'],
-    (screen) => screen.lines.some((line) => line.endsWith('=12345678901234567890123456789012345678901235/9'))],
+    ['0'.repeat(44) + '1', '\t', '\x7f', '/2\r', '3/4\r'],
+    (page) => page.reads[0] === '0'.repeat(44) + '1/2\n' &&
+      page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =' + '0'.repeat(44) + '1') &&
+      page.screen.lines.includes('/2')],
   ['a wide character erased takes both its columns', M, ['中\x7f2/3\r', '3/4\r'],
-    (screen) => screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
+    (page) => page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
+  ['a character typed at the margin, erased, leaves the row above as it was', M,
+    ['0'.repeat(44) + '1', 'x', '\x7f', '/2\r', '3/4\r'],
+    (page) => page.reads[0] === '0'.repeat(44) + '1/2\n' &&
+      page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =' + '0'.repeat(44) + '1') &&
+      page.screen.lines.includes('/2')],
   ['Ctrl-H erases', M, ['29\b/3\r', '3/4\r'],
-    (screen) => screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
+    (page) => page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
 ];
 for (const [name, program, keys, holds] of pageOnly) {
   test(`${program}, the page alone: ${name}`, { timeout: 60000 }, async () => {
     const page = await pageSide(program, [...burstsOf(keys), ...ending]);
-    assert.ok(holds(page.screen), `keys ${shown(keys)}:\n${page.screen.lines.join('\n')}`);
+    assert.ok(holds(page), `keys ${shown(keys)}: reads ${JSON.stringify(page.reads)}\n${page.screen.lines.join('\n')}`);
   });
 }
 
