@@ -52,7 +52,11 @@
     fontSize: initial.fontSize,
     fontFamily: fontFamily,
     convertEol: true,
-    screenReaderMode: true,
+    // Off: in that mode the terminal drops text inserted without keys and
+    // lets arrows move its hidden input's caret, which puts an input
+    // method's text in the wrong place. Screen readers read the page's
+    // own copy instead (screen_reader_text.js).
+    screenReaderMode: false,
     cursorBlink: true,
     scrollback: 1000,
     theme: { background: '#10141b', foreground: '#e8ebf0', cursor: '#f0c040' },
@@ -77,12 +81,36 @@
   }
   const editor = lineEditor.createLineEditor({ columns: () => term.cols, widthOf: lineEditor.widthsOf(term) });
   const decoder = new TextDecoder();
+  const reader = screenReaderText.attach(term, {
+    rows: document.getElementById('terminal-rows'),
+    log: document.getElementById('terminal-said'),
+  });
 
   // The run now on screen; a run that was replaced is never answered again.
   let run = null;
   let ended = null;  // the program whose run ended last
   let pendingRead = null;
   let pendingKey = null;
+  // The keys that ended the key wait, as one burst: each key within
+  // burstGap of the last, for at most burstLimit, as the native wait
+  // drains them. None of them starts a new run.
+  const burstGap = 200;
+  const burstLimit = 1000;
+  let burst = null;  // { from, last } while one may still be coming
+  // Whether the key now being typed is the keyboard's repeat of a held key.
+  let repeated = false;
+  screen.addEventListener('keydown', (event) => { repeated = event.repeat; }, true);
+  screen.addEventListener('keyup', () => { repeated = false; }, true);
+
+  function inBurst() {
+    const now = performance.now();
+    if (!burst || now - burst.last > burstGap || now - burst.from > burstLimit) {
+      burst = null;
+      return false;
+    }
+    burst.last = now;
+    return true;
+  }
 
   function setState(state) { body.dataset.state = state; }
 
@@ -96,9 +124,12 @@
     resolve(bytes);
   }
 
-  term.onData((data) => {
+  // Every key and every text the terminal's input gives, whichever way
+  // it came.
+  function keys(data) {
     if (!run) {
-      if (ended && data === '\r') start(ended);
+      // Only a fresh press of Enter runs the program again.
+      if (!inBurst() && ended && data === '\r' && !repeated) start(ended);
       return;
     }
     if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
@@ -109,10 +140,14 @@
     else if (signal === 'key' && pendingKey) {
       const resolve = pendingKey;
       pendingKey = null;
+      const now = performance.now();
+      burst = { from: now, last: now };
       setState('running');
       resolve();
     } else serveRead();
-  });
+  }
+  term.onData(keys);
+  textInput.attach(term, screen, keys);
 
   function consoleFor(thisRun) {
     const never = new Promise(() => {});
@@ -121,6 +156,7 @@
         if (run !== thisRun) return;
         const text = decoder.decode(bytes, { stream: true });
         editor.output(text);
+        reader.output(text);
         show(text);
       },
       read(room) {
@@ -128,12 +164,14 @@
         return new Promise((resolve) => {
           pendingRead = { room, resolve };
           setState('reading');
+          reader.speak();
           serveRead();
         });
       },
       waitForKey() {
         if (run !== thisRun) return never;
         editor.waitForKey();
+        reader.speak();
         return new Promise((resolve) => {
           pendingKey = resolve;
           setState('waiting-for-key');
@@ -158,6 +196,7 @@
     run = thisRun;
     ended = null;
     editor.reset();
+    reader.clear();
     pendingRead = pendingKey = null;
     setState('starting');
     for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));

@@ -1,0 +1,74 @@
+'use strict';
+// Text that reaches the terminal's hidden input other than by a key the
+// terminal acts on: inserted (dictation, a suggestion, an emoji picker),
+// an autocorrection replacing a word, a Backspace or an Enter from an
+// on-screen keyboard that sends no key code of its own, text dropped in.
+// The terminal (xterm.js) reads keys, pastes and compositions itself; of
+// the rest it would take only plain inserted text, and that without what
+// it replaced. So every such change to its input is read here instead,
+// before the terminal sees it, and turned into the keys that make the same
+// change to the line: one erase for each character taken away, then the
+// characters put in. The program gets exactly what is echoed.
+const textInput = (() => {
+  const erase = '\x7f';
+
+  // The change from one value of the input to the next: the characters
+  // after their common start taken back, the new ones typed. Whatever
+  // followed the change in the input is typed again, as the line has it.
+  function change(before, after) {
+    const a = [...before];
+    const b = [...after];
+    let start = 0;
+    while (start < a.length && start < b.length && a[start] === b[start]) start++;
+    return erase.repeat(a.length - start) + b.slice(start).join('');
+  }
+
+  const composing = (event) => event.isComposing || /Composition/.test(event.inputType || '');
+
+  // send(data) hands keys to the page as the terminal's onData does; the
+  // listeners go on the terminal's container, so that they come first.
+  function attach(terminal, container, send) {
+    const textarea = terminal.textarea;
+    let before = null;
+    // Whether the terminal passed anything on since the key now down was
+    // pressed: it does so at the key press and leaves the input to change
+    // after it, which is then no news.
+    let sent = false;
+    let keyDown = false;
+    terminal.onData(() => { sent = true; });
+    // A key with no code of its own (229) outside a composition is an
+    // on-screen keyboard's: the terminal would guess its text from the
+    // input later, and get an erased or a replaced word wrong. The input
+    // event that follows says exactly what it did.
+    container.addEventListener('keydown', (event) => {
+      keyDown = true;
+      sent = false;
+      if (event.keyCode === 229 && !event.isComposing) event.stopPropagation();
+    }, true);
+    container.addEventListener('keyup', () => { keyDown = false; }, true);
+    container.addEventListener('beforeinput', (event) => {
+      if (event.target !== textarea || composing(event)) return;
+      // An erase in an empty input changes nothing there, and so would be
+      // lost: it is the line's erase all the same.
+      if (event.inputType === 'deleteContentBackward' && textarea.value === '') {
+        event.preventDefault();
+        send(erase);
+        return;
+      }
+      before = textarea.value;
+      if (!keyDown) sent = false;
+    }, true);
+    container.addEventListener('input', (event) => {
+      if (event.target !== textarea || composing(event)) return;
+      event.stopPropagation();
+      const was = before;
+      before = null;
+      if (sent) return;
+      const keys = was === null ? event.data || '' : change(was, textarea.value);
+      if (keys) send(keys);
+    }, true);
+  }
+
+  return { attach, change };
+})();
+if (typeof module === 'object' && module.exports) module.exports = textInput;
