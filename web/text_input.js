@@ -64,7 +64,10 @@ const textInput = (() => {
       const was = before;
       before = null;
       if (sent) return;
-      const keys = was === null ? event.data || '' : change(was, textarea.value);
+      // Without the value before (no beforeinput came), what the event
+      // says it did.
+      const keys = was !== null ? change(was, textarea.value)
+        : event.inputType === 'deleteContentBackward' ? erase : event.data || '';
       if (keys) send(keys);
     }, true);
   }
