@@ -32,9 +32,16 @@ const lineEditor = (() => {
   const isControl = (ch) => ch < ' ' || ch === '\x7f';
   const caret = (ch) => '^' + String.fromCharCode(ch.charCodeAt(0) ^ 0x40);
 
-  // A word, for Ctrl-W, is what the kernel takes for one: letters, digits,
-  // underscores and every character beyond ASCII.
-  const inWord = (ch) => /[A-Za-z0-9_]/.test(ch) || ch.codePointAt(0) > 0x7f;
+  // A word, for Ctrl-W, is what the kernel takes for one: letters, digits
+  // and underscores, and a character beyond ASCII when the first byte of
+  // its UTF-8 is a letter in Latin-1 (all of them but 0xD7 and 0xF7).
+  function inWord(ch) {
+    const codePoint = ch.codePointAt(0);
+    if (codePoint < 0x80) return /[A-Za-z0-9_]/.test(ch);
+    const lead = codePoint < 0x800 ? 0xc0 | (codePoint >> 6)
+      : codePoint < 0x10000 ? 0xe0 | (codePoint >> 12) : 0xf0 | (codePoint >> 18);
+    return lead !== 0xd7 && lead !== 0xf7;
+  }
 
   // The terminal's cell width of a character when it has none to say.
   function narrowOrWide(codePoint) {

@@ -196,6 +196,7 @@ const cases = [
   ['Ctrl-W erases the word before the cursor, blanks first', M, ['1/2 99', ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-W over blanks, a slash and an accent', M, ['1/2 é/9  ', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-W at a line\'s start erases nothing', D, [ctrl('w'), '2/3\r', '3/4\r']],
+  ['Ctrl-W takes a Hebrew letter for no part of a word', M, ['2/3 ab\u05d0', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-\\ ends the program', M, ['1', ctrl('\\')]],
   ['Ctrl-Z drops the line being typed', M, ['1', ctrl('z'), '2/3\r', '3/4\r']],
   ['Ctrl-V Ctrl-C puts ^C into the line', M, ['1', ctrl('v'), ctrl('c'), '/2\r', '3/4\r']],
@@ -227,23 +228,20 @@ for (const [name, program, keys] of cases) {
 }
 
 // Where the page does better than the kernel, the page alone.
+const firstRow = ' ENTER 1st FRACTION NUMBER (p/q): =';
+// The prompt and these digits fill the row, and the cursor waits at its
+// margin: what is typed there, then erased, leaves the row as it was, and
+// the next character starts the row below.
+const fillsTheRow = '0'.repeat(44) + '1';
+const keptTheRow = (page) => page.reads[0] === fillsTheRow + '/2\n' &&
+  page.screen.lines.includes(firstRow + fillsTheRow) && page.screen.lines.includes('/2');
 const pageOnly = [
-  // The prompt and the zeros fill the row, and the cursor waits at its
-  // margin, where a tab moves it nowhere.
-  ['a tab typed at the right margin, then erased, takes back the columns it took', D,
-    ['0'.repeat(44) + '1', '\t', '\x7f', '/2\r', '3/4\r'],
-    (page) => page.reads[0] === '0'.repeat(44) + '1/2\n' &&
-      page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =' + '0'.repeat(44) + '1') &&
-      page.screen.lines.includes('/2')],
+  ['a tab typed at the right margin (where it moves nowhere), then erased', D,
+    [fillsTheRow, '\t', '\x7f', '/2\r', '3/4\r'], keptTheRow],
+  ['a character typed at the right margin, then erased', M, [fillsTheRow, 'x', '\x7f', '/2\r', '3/4\r'], keptTheRow],
   ['a wide character erased takes both its columns', M, ['中\x7f2/3\r', '3/4\r'],
-    (page) => page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
-  ['a character typed at the margin, erased, leaves the row above as it was', M,
-    ['0'.repeat(44) + '1', 'x', '\x7f', '/2\r', '3/4\r'],
-    (page) => page.reads[0] === '0'.repeat(44) + '1/2\n' &&
-      page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =' + '0'.repeat(44) + '1') &&
-      page.screen.lines.includes('/2')],
-  ['Ctrl-H erases', M, ['29\b/3\r', '3/4\r'],
-    (page) => page.screen.lines.includes(' ENTER 1st FRACTION NUMBER (p/q): =2/3')],
+    (page) => page.screen.lines.includes(firstRow + '2/3')],
+  ['Ctrl-H erases', M, ['29\b/3\r', '3/4\r'], (page) => page.screen.lines.includes(firstRow + '2/3')],
 ];
 for (const [name, program, keys, holds] of pageOnly) {
   test(`${program}, the page alone: ${name}`, { timeout: 60000 }, async () => {
