@@ -70,9 +70,9 @@ test('a read takes one line: a paste of 1/2 and a line break, then Ctrl-D, ends 
     const page = await open(t, '#' + M);
     const shown = texts[M];
     assert.equal(await settled(page), 'reading');
-    await paste(page, '1/2\n');
-    await page.waitForFunction(() => document.getElementById('terminal-rows').textContent.includes('2nd'), within);
-    assert.equal(await run(page, ['\x04']), 'waiting-for-key');
+    await paste(page, '1/2\n\x04');
+    await page.waitForFunction(() => document.getElementById('terminal-rows').textContent.includes('NOT A VALID'), within);
+    assert.equal(await settled(page), 'waiting-for-key');
     await expectScreen(page, [shown.heading, shown.underline, prompt1, '1/2\n', prompt2, shown.invalid]);
   });
 

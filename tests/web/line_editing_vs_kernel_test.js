@@ -51,7 +51,8 @@ function kernelRun(program, bursts) {
       });
     });
     child.stdin.end(JSON.stringify({
-      argv: [path.join(nativeDir, program)], strace: process.env.FRACTION_STRACE || 'strace', columns, rows, bursts,
+      argv: [path.join(nativeDir, program)], strace: process.env.FRACTION_STRACE || 'strace', columns, rows,
+      bursts: bursts.map(textOf),
     }));
   });
 }
@@ -129,7 +130,8 @@ async function pageSide(program, bursts, room) {
   await idle();
   for (const burst of bursts) {
     if (ended) break;
-    for (const key of burst) {
+    // A paste comes as one piece of data, as the terminal gives it.
+    for (const key of typeof burst === 'string' ? burst : [burst.paste]) {
       if (ended) break;
       await written(term, '');
       if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
@@ -171,14 +173,30 @@ function burstsOf(keys) {
 // ended, the end of input, and a key for the wait.
 const ending = ['\x04', '\x04', '\x04', '\x04', 'k'];
 
+// A paste, among the keys: one burst, its line breaks turned into
+// carriage returns as the terminal does.
+const paste = (text) => ({ paste: text.replace(/\n/g, '\r') });
+const textOf = (burst) => (typeof burst === 'string' ? burst : burst.paste);
+function allBursts(keys) {
+  const bursts = [];
+  let typed = [];
+  for (const key of [...keys, null]) {
+    if (typeof key === 'string') { typed.push(key); continue; }
+    bursts.push(...burstsOf(typed));
+    typed = [];
+    if (key) bursts.push(key);
+  }
+  return [...bursts, ...ending];
+}
+
 async function compare(program, keys) {
-  const bursts = [...burstsOf(keys), ...ending];
+  const bursts = allBursts(keys);
   const kernel = await kernelSide(program, bursts);
   const page = await pageSide(program, bursts, kernel.room);
   return { kernel, page, same: JSON.stringify({ ...kernel, room: 0 }) === JSON.stringify({ ...page, room: 0 }) };
 }
 
-const shown = (keys) => JSON.stringify(keys.join(''));
+const shown = (keys) => JSON.stringify(keys.map(textOf).join(''));
 
 function assertSame({ kernel, page }, keys) {
   const message = `keys ${shown(keys)}`;
@@ -211,8 +229,10 @@ const cases = [
   ['Ctrl-U', D, ['9/9', ctrl('u'), '2/3\r', '3/4\r']],
   ['Ctrl-D in the middle of a line', M, ['2/3', ctrl('d'), '4\r', '3/4\r']],
   ['Ctrl-D at once', D, [ctrl('d')]],
-  ['one read takes one line', M, ['1/2\r3/4\r']],
-  ['one read takes one line, then the end of input', M, ['1/2\r' + ctrl('d')]],
+  ['one read takes one line', M, [paste('1/2\n3/4\n')]],
+  ['one read takes one line, then the end of input', M, [paste('1/2\n' + ctrl('d'))]],
+  ['a paste of two fractions and more, the rest dropped at the wait', D, [paste('2/3\n3/4\nxyz')]],
+  ['a paste that ends in the middle of a line, the line then edited', M, [paste('2/3\n3'), '\x7f4/4\r']],
   ['Ctrl-C', D, ['2/', ctrl('c')]],
   ['a long line', M, [' '.repeat(1100) + '2/3\r', '3/4\r']],
   ['the key wait, ended by a key', D, ['1/0\r', 'x']],
@@ -245,7 +265,7 @@ const pageOnly = [
 ];
 for (const [name, program, keys, holds] of pageOnly) {
   test(`${program}, the page alone: ${name}`, { timeout: 60000 }, async () => {
-    const page = await pageSide(program, [...burstsOf(keys), ...ending]);
+    const page = await pageSide(program, allBursts(keys));
     assert.ok(holds(page), `keys ${shown(keys)}: reads ${JSON.stringify(page.reads)}\n${page.screen.lines.join('\n')}`);
   });
 }
@@ -272,11 +292,20 @@ function randomKeys(next) {
   const keys = [];
   const length = 1 + Math.floor(next() * 24);
   let tabs = 0;
-  while (keys.length < length) {
-    let key = next() < 0.02 ? rarely[Math.floor(next() * rarely.length)] : alphabet[Math.floor(next() * alphabet.length)];
+  const pick = () => {
+    let key = alphabet[Math.floor(next() * alphabet.length)];
     // Few enough tabs that no line wraps.
     if (key === '\t' && ++tabs > 3) key = '1';
-    keys.push(key);
+    return key;
+  };
+  while (keys.length < length) {
+    const dice = next();
+    if (dice < 0.02) keys.push(rarely[Math.floor(next() * rarely.length)]);
+    // A paste holds no signal key: the kernel would drop the echo of what
+    // came before it in the same piece.
+    else if (dice < 0.07) keys.push(paste(Array.from({ length: 2 + Math.floor(next() * 6) }, pick)
+      .filter((key) => key !== ctrl('z')).join('')));
+    else keys.push(pick());
   }
   return keys;
 }
