@@ -94,10 +94,14 @@ const lineEditor = (() => {
     }
 
     function put(ch) {
-      // A character typed with the row full goes to the start of the next
-      // one, and that is where it begins; a tab there moves nothing.
-      if (ch !== '\t' && cursor.column >= columns()) { cursor.column = 0; cursor.row++; }
-      const entry = { ch, echo: isControl(ch) && ch !== '\t' ? caret(ch) : ch, column: cursor.column, row: cursor.row, outputs };
+      const shown = isControl(ch) && ch !== '\t' ? caret(ch) : ch;
+      // A character with no room left on the row goes to the start of the
+      // next one, and that is where it begins; a tab there moves nothing.
+      if (ch !== '\t' && cursor.column + widthOf(shown.codePointAt(0)) > columns()) {
+        cursor.column = 0;
+        cursor.row++;
+      }
+      const entry = { ch, echo: shown, column: cursor.column, row: cursor.row, outputs };
       show(entry.echo);
       entry.cells = ch === '\t' ? cursor.column - entry.column
         : [...entry.echo].reduce((cells, c) => cells + widthOf(c.codePointAt(0)), 0);

@@ -259,6 +259,10 @@ const pageOnly = [
   ['a tab typed at the right margin (where it moves nowhere), then erased', D,
     [fillsTheRow, '\t', '\x7f', '/2\r', '3/4\r'], keptTheRow],
   ['a character typed at the right margin, then erased', M, [fillsTheRow, 'x', '\x7f', '/2\r', '3/4\r'], keptTheRow],
+  ['a wide character with one column left goes to the next row, and erased leaves the row above as it was', M,
+    [fillsTheRow.slice(1), '中', '\x7f', '/2\r', '3/4\r'],
+    (page) => page.reads[0] === fillsTheRow.slice(1) + '/2\n' && page.screen.lines.includes(firstRow + fillsTheRow.slice(1)) &&
+      page.screen.lines.includes('/2')],
   ['a wide character erased takes both its columns', M, ['中\x7f2/3\r', '3/4\r'],
     (page) => page.screen.lines.includes(firstRow + '2/3')],
   ['Ctrl-H erases', M, ['29\b/3\r', '3/4\r'], (page) => page.screen.lines.includes(firstRow + '2/3')],
