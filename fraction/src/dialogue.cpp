@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef _WIN32
+#include <winerror.h>
+
+#include <cstdlib>  // _doserrno
+#endif
 
 #include "fraction/key_wait.h"
 #include "fraction/lowest_terms.h"
@@ -34,6 +39,18 @@ double shown(float v) {
     return std::isnan(v) ? double(std::numeric_limits<float>::quiet_NaN()) : double(v);
 }
 
+// Why the write that just failed did. The Windows C runtime has no errno
+// for a pipe whose reader has gone and says EINVAL; its _doserrno keeps
+// the system's own reason.
+int write_errno() {
+#ifdef _WIN32
+    if (errno == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
+                            _doserrno == ERROR_PIPE_NOT_CONNECTED))
+        return EPIPE;
+#endif
+    return errno;
+}
+
 bool ends_its_line(const char* text) {
     const std::size_t length = std::strlen(text);
     return length > 0 && text[length - 1] == '\n';
@@ -44,7 +61,7 @@ public:
     exchange(const fraction_op& op, const console& io) : op_(op), io_(io) {}
 
     void write(const char* text) {
-        if (std::fputs(text, io_.out) < 0) write_failure_.note(errno);
+        if (std::fputs(text, io_.out) < 0) write_failure_.note(write_errno());
     }
 
     void write_result(fraction first, fraction second, fraction combined, fraction reduced) {
@@ -52,7 +69,7 @@ public:
                          shown(first.dnum), shown(second.num), shown(second.dnum),
                          shown(combined.num), shown(combined.dnum), shown(reduced.num),
                          shown(reduced.dnum)) < 0)
-            write_failure_.note(errno);
+            write_failure_.note(write_errno());
     }
 
     // Reads "p?q": a number, exactly one separator character of any kind, a
@@ -87,7 +104,7 @@ public:
         }
         report();
         if (on_screen) io_.wait_for_key(line_open);
-        if (std::fclose(io_.out) != 0) write_failure_.note(errno);
+        if (std::fclose(io_.out) != 0) write_failure_.note(write_errno());
         report();
         return read_failure_.seen || write_failure_.seen ? 1 : 0;
     }
@@ -104,7 +121,7 @@ private:
     }
 
     void flush() {
-        if (std::fflush(io_.out) != 0) write_failure_.note(errno);
+        if (std::fflush(io_.out) != 0) write_failure_.note(write_errno());
     }
 
     void report() {

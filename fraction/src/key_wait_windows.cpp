@@ -18,8 +18,56 @@ namespace fraction {
 
 namespace {
 
+// A paste, or input another program writes, lands in the console's input
+// buffer all at once or in pieces a few milliseconds apart; a person's keys
+// come tens of milliseconds apart, however fast they type. The system's
+// timer may round a wait up to its tick, about 16 ms, still well short of
+// that.
+constexpr LONGLONG burst_gap_ms = 8;
+
+LONGLONG now_ms() {
+    static const LONGLONG ticks_per_ms = [] {
+        LARGE_INTEGER frequency;
+        (void)QueryPerformanceFrequency(&frequency);
+        return frequency.QuadPart / 1000;
+    }();
+    LARGE_INTEGER ticks;
+    (void)QueryPerformanceCounter(&ticks);
+    return ticks.QuadPart / ticks_per_ms;
+}
+
+// Reads and drops everything in the input buffer now. True when a key
+// event was among it: mouse, focus and window events do not make a burst
+// last, so a mouse moved over the console cannot keep the wait going.
+bool drop_pending(HANDLE input) {
+    bool keys = false;
+    for (DWORD pending = 0; GetNumberOfConsoleInputEvents(input, &pending) && pending > 0;) {
+        INPUT_RECORD records[128];
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, records, DWORD(sizeof records / sizeof *records), &got) ||
+            got == 0)
+            break;
+        for (DWORD i = 0; i < got; ++i) keys = keys || records[i].EventType == KEY_EVENT;
+    }
+    return keys;
+}
+
+// After the key: what came with it, and what follows within the gap of a
+// burst, is a paste that ended the wait, and goes with the key. The first
+// quiet gap ends it; what is typed after that is the shell's.
+void drop_the_burst(HANDLE input) {
+    LONGLONG quiet_from = now_ms();
+    for (;;) {
+        if (drop_pending(input)) quiet_from = now_ms();
+        const LONGLONG left = quiet_from + burst_gap_ms - now_ms();
+        if (left <= 0) return;
+        if (WaitForSingleObject(input, DWORD(left)) == WAIT_FAILED) return;
+    }
+}
+
 // _getch reads the console's own input, whatever standard input is, and
-// without echo. Keys typed before the wait are still queued there, so they
+// without echo: one key, an arrow or a function key too, though it comes
+// as two codes. Keys typed before the wait are still queued there, so they
 // are dropped first: only a fresh key ends the wait.
 void wait_on_the_console() {
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
@@ -27,8 +75,9 @@ void wait_on_the_console() {
                                nullptr);
     if (input == INVALID_HANDLE_VALUE) return;  // no console: nobody to press a key
     (void)FlushConsoleInputBuffer(input);
-    (void)CloseHandle(input);
     (void)_getch();
+    drop_the_burst(input);
+    (void)CloseHandle(input);
 }
 
 }  // namespace
