@@ -112,11 +112,14 @@ public:
         folder_ = folder;
         const auto words = programs::command(texts);
         launcher_.assign(words.begin(), words.end() - 1);
+        std::string program(1, '"');
+        program += windows_path(words.back());
+        program += '"';
         std::ofstream file(path());
         file << "@echo off\r\n";
         for (std::string line : lines) {
             if (const auto at = line.find("%program%"); at != std::string::npos)
-                line.replace(at, 9, "\"" + windows_path(words.back()) + "\"");
+                line.replace(at, 9, program);
             file << line << "\r\n";
         }
     }
@@ -198,10 +201,14 @@ std::vector<std::string> then_cmd_reads_a_line() {
     return {"%program%", "echo ended", "set /p line=", "echo [%line%]"};
 }
 
+// The wait drops what is in the console's input buffer when it starts,
+// which is a little after the last text is on screen; nothing shows when
+// it has, so the key comes a while later.
 void answer_the_prompts(child::on_terminal& program) {
     ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
     program.send("2/3\r3/4\r");
     ASSERT_TRUE(screen_shows(program, "<--------------------<", in(30s))) << program.output();
+    std::this_thread::sleep_for(500ms);
 }
 
 // A paste that ends the wait comes as a burst: the key and all that comes
