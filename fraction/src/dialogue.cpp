@@ -19,6 +19,18 @@ namespace {
 constexpr char first_prompt[] = "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
 constexpr char second_prompt[] = "\n\n ENTER 2nd FRACTION NUMBER (p/q): =";
 
+// The Windows C runtime has no errno for a pipe whose reader has gone and
+// says EINVAL, keeping the system's own reason in _doserrno; the message
+// names what happened, as elsewhere. Called right after the failure.
+int named_errno(int e) {
+#ifdef _WIN32
+    if (e == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
+                        _doserrno == ERROR_PIPE_NOT_CONNECTED))
+        return EPIPE;
+#endif
+    return e;
+}
+
 // A stream's first failure, with errno as it was then: by the end of the
 // run, errno says nothing about it any more.
 struct failure {
@@ -29,7 +41,7 @@ struct failure {
     void note(int e) {
         if (seen) return;
         seen = true;
-        error = e;
+        error = named_errno(e);
     }
 };
 
@@ -37,18 +49,6 @@ struct failure {
 // libraries as "nan"; a NaN's sign means nothing, so it is never shown.
 double shown(float v) {
     return std::isnan(v) ? double(std::numeric_limits<float>::quiet_NaN()) : double(v);
-}
-
-// Why the write that just failed did. The Windows C runtime has no errno
-// for a pipe whose reader has gone and says EINVAL; its _doserrno keeps
-// the system's own reason.
-int write_errno() {
-#ifdef _WIN32
-    if (errno == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
-                            _doserrno == ERROR_PIPE_NOT_CONNECTED))
-        return EPIPE;
-#endif
-    return errno;
 }
 
 bool ends_its_line(const char* text) {
@@ -61,7 +61,7 @@ public:
     exchange(const fraction_op& op, const console& io) : op_(op), io_(io) {}
 
     void write(const char* text) {
-        if (std::fputs(text, io_.out) < 0) write_failure_.note(write_errno());
+        if (std::fputs(text, io_.out) < 0) write_failure_.note(errno);
     }
 
     void write_result(fraction first, fraction second, fraction combined, fraction reduced) {
@@ -69,7 +69,7 @@ public:
                          shown(first.dnum), shown(second.num), shown(second.dnum),
                          shown(combined.num), shown(combined.dnum), shown(reduced.num),
                          shown(reduced.dnum)) < 0)
-            write_failure_.note(write_errno());
+            write_failure_.note(errno);
     }
 
     // Reads "p?q": a number, exactly one separator character of any kind, a
@@ -104,7 +104,7 @@ public:
         }
         report();
         if (on_screen) io_.wait_for_key(line_open);
-        if (std::fclose(io_.out) != 0) write_failure_.note(write_errno());
+        if (std::fclose(io_.out) != 0) write_failure_.note(errno);
         report();
         return read_failure_.seen || write_failure_.seen ? 1 : 0;
     }
@@ -121,7 +121,7 @@ private:
     }
 
     void flush() {
-        if (std::fflush(io_.out) != 0) write_failure_.note(write_errno());
+        if (std::fflush(io_.out) != 0) write_failure_.note(errno);
     }
 
     void report() {
