@@ -11,6 +11,7 @@
 #include <conio.h>
 #include <io.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,22 +20,11 @@ namespace fraction {
 namespace {
 
 // A paste, or input another program writes, lands in the console's input
-// buffer all at once or in pieces a few milliseconds apart; a person's keys
-// come tens of milliseconds apart, however fast they type. The system's
-// timer may round a wait up to its tick, about 16 ms, still well short of
-// that.
-constexpr LONGLONG burst_gap_ms = 8;
-
-LONGLONG now_ms() {
-    static const LONGLONG ticks_per_ms = [] {
-        LARGE_INTEGER frequency;
-        (void)QueryPerformanceFrequency(&frequency);
-        return frequency.QuadPart / 1000;
-    }();
-    LARGE_INTEGER ticks;
-    (void)QueryPerformanceCounter(&ticks);
-    return ticks.QuadPart / ticks_per_ms;
-}
+// buffer at once or in pieces a few milliseconds apart; a person's keys
+// come 40 ms or more apart, however fast they type. A wait may last up to
+// the system timer's tick (about 16 ms) however short it is asked to be,
+// still well below that.
+constexpr std::chrono::milliseconds burst_gap{8};
 
 // Reads and drops everything in the input buffer now. True when a key
 // event was among it: mouse, focus and window events do not make a burst
@@ -52,16 +42,20 @@ bool drop_pending(HANDLE input) {
     return keys;
 }
 
-// After the key: what came with it, and what follows within the gap of a
-// burst, is a paste that ended the wait, and goes with the key. The first
-// quiet gap ends it; what is typed after that is the shell's.
+// After the key: what came with it, and what follows it with no quiet gap
+// of a burst's length, is a paste that ended the wait and goes with the
+// key. The first quiet gap ends the wait; what is typed after it is the
+// shell's.
 void drop_the_burst(HANDLE input) {
-    LONGLONG quiet_from = now_ms();
+    using clock = std::chrono::steady_clock;
+    auto quiet_from = clock::now();
     for (;;) {
-        if (drop_pending(input)) quiet_from = now_ms();
-        const LONGLONG left = quiet_from + burst_gap_ms - now_ms();
-        if (left <= 0) return;
-        if (WaitForSingleObject(input, DWORD(left)) == WAIT_FAILED) return;
+        if (drop_pending(input)) quiet_from = clock::now();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(quiet_from + burst_gap - clock::now());
+        if (left.count() <= 0) return;
+        // Returns as soon as the buffer holds an event, or when the gap is over.
+        if (WaitForSingleObject(input, DWORD(left.count())) == WAIT_FAILED) return;
     }
 }
 
