@@ -210,16 +210,15 @@ TEST(WindowsConsole, ReportsABrokenPipeAsSuch) {
     }
 }
 
-// Runs the program from a batch file, with cmd reading a line after it
-// and showing it in brackets; answers the two prompts. The screen says
-// "ended" once the program has.
+// A batch file that runs the program, then has cmd read a line and show
+// it in brackets. The screen says "ended" once the program has.
 std::vector<std::string> then_cmd_reads_a_line() {
     return {"%program%", "echo ended", "set /p line=", "echo [%line%]"};
 }
 
-// The wait drops what is in the console's input buffer when it starts,
-// which is a little after the last text is on screen; nothing shows when
-// it has, so the key comes a while later.
+// Answers the two prompts. The wait drops what is in the console's input
+// buffer when it starts, a little after the last text is on screen;
+// nothing shows when it has, so the key comes a while later.
 void answer_the_prompts(child::on_terminal& program) {
     ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
     program.send("2/3\r3/4\r");
