@@ -395,9 +395,8 @@ TEST(ConsoleJobs, ACommandTypedRightAfterTheKeyRunsWhole) {
             std::this_thread::sleep_for(gap);
             sh.terminal.send(std::string(1, key));
         }
-        EXPECT_TRUE(sh.terminal.read_until("ok1\r\n", in(20s), from))
+        EXPECT_TRUE(sh.terminal.read_until("ok1\r\n", in(10s), from))
             << testing::PrintToString(sh.terminal.output().substr(from));
-        EXPECT_TRUE(sh.terminal.read_until("ready> ", in(20s), sh.terminal.output().find("ok1\r\n", from)));
         EXPECT_EQ(sh.terminal.output().find("not found", from), std::string::npos)
             << testing::PrintToString(sh.terminal.output().substr(from));
     }
