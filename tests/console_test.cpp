@@ -218,6 +218,9 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
         {{"\xc3\xa9"}, 0ms},       // é in UTF-8
         {{"\x1b", "[B"}, 2ms},     // down arrow, split
         {{"\x1b", "[A"}, 170ms},   // up arrow over a slow link
+        {{"\x1b[15", "~"}, 170ms}, // F5, its final byte late
+        {{"\x1bO", "P"}, 170ms},   // F1, after SS3
+        {{"\xc3", "\xa9"}, 170ms}, // é, its second byte late
         {{paste}, 0ms},
         // A paste that a slow link brings in two parts, a few ms apart.
         {{paste.substr(0, 1000), paste.substr(1000)}, 4ms},

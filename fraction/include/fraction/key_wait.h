@@ -51,8 +51,8 @@ namespace fraction {
 //   screen, as under make -j2) end with the terminal as found, but the
 //   second may not stay one-key.
 // - A held key's repeats after the first are the shell's, as for any
-//   program that reads one key: a keyboard starts repeating later than a
-//   paste's burst lasts.
+//   program that reads one key: a keyboard starts to repeat a quarter of
+//   a second or more after the press, long after a paste's burst.
 // - fish, unlike POSIX shells, does not ignore SIGINT and SIGQUIT for the
 //   asynchronous commands of its scripts, so such a command waits and
 //   takes keys meant for the script's foreground (fish -c 'prog < in &;
