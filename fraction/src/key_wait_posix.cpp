@@ -41,6 +41,7 @@
 #include <cerrno>
 
 #include "key_read_posix.h"
+#include "one_key_mode_posix.h"
 
 namespace fraction {
 namespace {
@@ -104,45 +105,6 @@ struct shared_state {
 shared_state wait_state;
 
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-
-// The wait changes these four settings and nothing else.
-constexpr tcflag_t changed_flags[] = {ICANON, ECHO};
-constexpr int changed_characters[] = {VMIN, VTIME};
-
-termios with_the_wait_mode(termios t) {
-    for (const tcflag_t flag : changed_flags) t.c_lflag &= ~flag;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    return t;
-}
-
-bool looks_like_one_key(const termios& now) {
-    const termios ours = with_the_wait_mode(now);
-    return now.c_lflag == ours.c_lflag && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
-}
-
-// Each of the four settings goes back to its value as found if it is still
-// as the wait set it; one that someone else changed during the wait stays
-// as they set it, and so does everything else (stty -ixon from another
-// terminal, say).
-termios with_the_wait_changes_undone(termios now, const termios& one_key,
-                                     const termios& as_found) {
-    for (const tcflag_t flag : changed_flags)
-        if ((now.c_lflag & flag) == (one_key.c_lflag & flag))
-            now.c_lflag = (now.c_lflag & ~flag) | (as_found.c_lflag & flag);
-    for (const int index : changed_characters)
-        if (now.c_cc[index] == one_key.c_cc[index]) now.c_cc[index] = as_found.c_cc[index];
-    return now;
-}
-
-bool same_mode(const termios& a, const termios& b) {
-    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-        a.c_lflag != b.c_lflag)
-        return false;
-    for (int i = 0; i < NCCS; ++i)
-        if (a.c_cc[i] != b.c_cc[i]) return false;
-    return true;
-}
 
 // Handlers run with every signal that concerns the terminal blocked, so
 // they never interleave. SIGTTOU among them: a handler only changes the
