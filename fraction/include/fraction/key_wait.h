@@ -43,6 +43,16 @@ namespace fraction {
 // - A signal that ends the process puts the terminal back first and then
 //   ends it by that signal. Signals ignored at start stay ignored.
 //
+// On Windows:
+// - It reads the console with _getch (an arrow or another two-code key is
+//   one key) and then drops what is already in the console's input buffer
+//   or follows with gaps under about 8 ms (at most the timer's tick).
+// - It waits only when standard output is a console handle: a file, a
+//   pipe or NUL needs no wait. Without a console it returns at once.
+// - A program started with start /b, its output on the console, waits
+//   beside cmd and takes a key meant for it: nothing tells such a start
+//   from a foreground one.
+//
 // Limits:
 // - Signals 32 and 33 on Linux are reserved by the C library and cannot
 //   be caught; they end the process with the terminal left in the wait's
