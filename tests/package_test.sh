@@ -59,7 +59,8 @@ lintian -I -E --pedantic "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.
 # hardening-check disassembles with objdump, which must be the target's.
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 if [ -z "$native" ] && command -v "$triplet-objdump" >/dev/null 2>&1; then
-    mkdir "$out/bin" && ln -s "$(command -v "$triplet-objdump")" "$out/bin/objdump"
+    mkdir "$out/bin"
+    ln -s "$(command -v "$triplet-objdump")" "$out/bin/objdump"
     PATH=$out/bin:$PATH
 fi
 # Control-flow protection needs a C library built for it to show.
