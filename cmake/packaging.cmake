@@ -55,21 +55,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The packages' date: SOURCE_DATE_EPOCH where the builder sets it, else the
-# last commit's, else none (then the packages carry the build's time).
-set(fraction_source_date "$ENV{SOURCE_DATE_EPOCH}")
-if(fraction_source_date STREQUAL "")
-    find_package(Git QUIET)
-    if(GIT_FOUND)
-        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-            OUTPUT_VARIABLE fraction_source_date OUTPUT_STRIP_TRAILING_WHITESPACE
-            ERROR_QUIET RESULT_VARIABLE git_failed)
-        if(git_failed)
-            set(fraction_source_date "")
-        endif()
-    endif()
-endif()
+# The packages' date, from cmake/reproducible.cmake.
 set(CPACK_FRACTION_SOURCE_DATE "${fraction_source_date}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_staged_files.cmake)
