@@ -12,6 +12,7 @@
 
 #include "fraction/key_wait.h"
 #include "fraction/lowest_terms.h"
+#include "fraction/sign_rule.h"
 
 namespace fraction {
 namespace {
@@ -144,15 +145,6 @@ private:
     failure read_failure_;
     failure write_failure_;
 };
-
-// Negation is exact, so the fraction keeps its value: 1/-2.5 is -1/2.5.
-// A strict less-than leaves -0 and NaN alone.
-void move_sign_to_numerator(float& num, float& dnum) {
-    if (dnum < 0) {
-        num = -num;
-        dnum = -dnum;
-    }
-}
 
 }  // namespace
 
