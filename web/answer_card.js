@@ -51,8 +51,9 @@ const answerCard = (function () {
       [operator('='), fraction(n3, d3)],
       [operator('='), fraction(n4, d4)],
     ];
+    // In display style a fraction's terms keep the formula's full size.
     container.replaceChildren(...pieces.map((children, i) =>
-      element('math', [element('mrow', children)], i === 2 ? { class: 'reduced' } : {})));
+      element('math', [element('mrow', children)], { displaystyle: 'true', class: i === 2 ? 'reduced' : '' })));
   }
 
   // The card of the page: fed a run's output as the program writes it,

@@ -38,20 +38,7 @@
   // How to leave the terminal is said beside it, and to whoever lands in it.
   term.textarea.setAttribute('aria-describedby', 'terminal-help');
 
-  // The rows follow the visible height: a resize of the window, a rotation,
-  // or the on-screen keyboard, which shrinks only the visual viewport.
-  let refitting = false;
-  function refit() {
-    if (refitting) return;
-    refitting = true;
-    requestAnimationFrame(() => {
-      refitting = false;
-      fit.fit(term, body.dataset.state !== 'choosing');
-    });
-  }
-  window.addEventListener('resize', refit);
-  window.visualViewport?.addEventListener('resize', refit);
-  refit();
+  const refit = fit.follow(term, () => body.dataset.state !== 'choosing');
   // A tap on the terminal, its margin included, focuses its input, which
   // brings up a phone's keyboard.
   screen.addEventListener('pointerup', () => term.focus());

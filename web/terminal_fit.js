@@ -67,8 +67,6 @@ const terminalFit = (function () {
       return window.visualViewport ? window.visualViewport.offsetTop : 0;
     }
 
-    let compact = false;
-
     // Rows for the visible height: everything from the heading down when
     // enough rows are left, else everything from the terminal down.
     function rowsFor(term) {
@@ -84,23 +82,43 @@ const terminalFit = (function () {
       return { rows: Math.max(fewestRows, Math.min(Math.floor(spare / cell), mostRows)), compact: true };
     }
 
+    // Sizes the terminal for the screen; with inView, also scrolls the
+    // page so that the terminal and what is under it are seen.
+    function fit(term, inView) {
+      const next = columns();
+      if (next.fontSize !== term.options.fontSize) term.options.fontSize = next.fontSize;
+      if (next.cols !== term.cols) term.resize(next.cols, term.rows);
+      const height = rowsFor(term);
+      if (height.rows !== term.rows) term.resize(term.cols, height.rows);
+      if (!inView) return;
+      const box = main.getBoundingClientRect();
+      const top = visibleTop();
+      if (height.compact) window.scrollBy(0, box.top - top);
+      else if (box.top < top || box.bottom > top + visibleHeight()) window.scrollTo(0, 0);
+    }
+
     return {
       fontFamily,
       initial: () => ({ ...columns(), rows: mostRows }),
-      // Sizes the terminal for the screen; with inView, also scrolls the
-      // page so that the terminal and what is under it are seen.
-      fit(term, inView) {
-        const next = columns();
-        if (next.fontSize !== term.options.fontSize) term.options.fontSize = next.fontSize;
-        if (next.cols !== term.cols) term.resize(next.cols, term.rows);
-        const height = rowsFor(term);
-        compact = height.compact;
-        if (height.rows !== term.rows) term.resize(term.cols, height.rows);
-        if (!inView) return;
-        const box = main.getBoundingClientRect();
-        const top = visibleTop();
-        if (compact) window.scrollBy(0, box.top - top);
-        else if (box.top < top || box.bottom > top + visibleHeight()) window.scrollTo(0, 0);
+      // Keeps the terminal fitted from now on: to a resize of the window, a
+      // rotation, or the on-screen keyboard, which shrinks only the visual
+      // viewport. The returned function asks for a fit at the next frame,
+      // as a change of what is under the terminal needs one too; inView()
+      // says whether the page is to scroll to the terminal.
+      follow(term, inView) {
+        let asked = false;
+        const refit = () => {
+          if (asked) return;
+          asked = true;
+          requestAnimationFrame(() => {
+            asked = false;
+            fit(term, inView());
+          });
+        };
+        window.addEventListener('resize', refit);
+        window.visualViewport?.addEventListener('resize', refit);
+        refit();
+        return refit;
       },
     };
   }

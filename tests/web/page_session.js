@@ -1,0 +1,84 @@
+'use strict';
+// What the page's tests of its layout, keyboard use, answer card and
+// address share: one browser for the test file, started when the first
+// page is opened; pages opened from disk, each of which fails its test if
+// it raised an error or asked the network for anything; keys typed as a
+// keyboard types them. Tests drive a page only through goto, evaluate,
+// waitForFunction, keyboard, click, focus and setViewport, which every
+// engine's driver offers.
+const assert = require('node:assert/strict');
+const { after } = require('node:test');
+const { pathToFileURL } = require('node:url');
+const { launch } = require('../../web/browser.js');
+
+const engine = 'chromium';
+const pageFile = process.env.FRACTION_PAGE;
+if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
+const pageUrl = pathToFileURL(pageFile).href;
+const within = { timeout: 10000 };
+const idle = ['reading', 'waiting-for-key', 'ended'];
+
+let browser = null;
+// However the tests end, the browser goes with them.
+const deadline = setTimeout(() => {
+  console.error('page tests: still running after 240 s');
+  Promise.resolve(browser?.then((b) => b.close())).finally(() => process.exit(1));
+}, 240000);
+deadline.unref();
+after(async () => {
+  clearTimeout(deadline);
+  if (browser) await (await browser).close();
+});
+
+// A test for one engine's means alone (Chromium's device emulation, say)
+// is skipped in the others.
+const onlyIn = (...names) => (names.includes(engine) ? false : `needs ${names.join(' or ')}`);
+
+async function open(t, hash = '', viewport = { width: 1280, height: 900 }) {
+  browser ||= launch();
+  const page = await (await browser).newPage();
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) requests.push(r.url()); });
+  t.after(async () => {
+    await page.close();
+    assert.deepEqual(errors, [], 'the page raised errors');
+    assert.deepEqual(requests, [], 'the page fetched from the network');
+  });
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + hash);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+async function settled(page) {
+  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
+  return state(page);
+}
+
+// Keys as a keyboard sends them, one by one: Backspace and the control
+// keys written as the bytes they send.
+async function typeKeys(page, keys) {
+  for (const ch of keys) {
+    const code = ch.charCodeAt(0);
+    if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (code >= 1 && code <= 26 && ch !== '\n' && ch !== '\t' && ch !== '\r') {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(String.fromCharCode(code + 96));
+      await page.keyboard.up('Control');
+    } else await page.keyboard.type(ch);
+  }
+}
+
+async function run(page, lines) {
+  assert.equal(await settled(page), 'reading');
+  for (const line of lines) {
+    await typeKeys(page, line);
+    await settled(page);
+  }
+  return state(page);
+}
+
+module.exports = { engine, onlyIn, within, open, state, settled, typeKeys, run, pageUrl };
