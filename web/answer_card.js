@@ -42,18 +42,20 @@ const answerCard = (function () {
   const fraction = (numerator, denominator) => element('mfrac', [term(numerator), term(denominator)]);
   const operator = (symbol) => element('mo', [symbol]);
 
-  // Three pieces, each its own formula, so that a narrow screen can put
-  // them on lines of their own without breaking a fraction.
+  // Four pieces, each its own formula, so that a narrow screen can break
+  // the line before an operator, as one does by hand, and never inside a
+  // fraction.
   function render(container, numbers, symbol) {
     const [n1, d1, n2, d2, n3, d3, n4, d4] = numbers;
     const pieces = [
-      [fraction(n1, d1), operator(symbol), fraction(n2, d2)],
+      [fraction(n1, d1)],
+      [operator(symbol), fraction(n2, d2)],
       [operator('='), fraction(n3, d3)],
       [operator('='), fraction(n4, d4)],
     ];
     // In display style a fraction's terms keep the formula's full size.
     container.replaceChildren(...pieces.map((children, i) =>
-      element('math', [element('mrow', children)], { displaystyle: 'true', class: i === 2 ? 'reduced' : '' })));
+      element('math', [element('mrow', children)], i === 3 ? { displaystyle: 'true', class: 'reduced' } : { displaystyle: 'true' })));
   }
 
   // The card of the page: fed a run's output as the program writes it,

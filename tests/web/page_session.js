@@ -58,12 +58,14 @@ async function settled(page) {
   return state(page);
 }
 
-// Keys as a keyboard sends them, one by one: Backspace and the control
-// keys written as the bytes they send.
+// Keys as a keyboard sends them, one by one: Tab, Backspace and the
+// control keys written as the bytes they send. (A tab typed as text would
+// come as inserted text, with no key.)
 async function typeKeys(page, keys) {
   for (const ch of keys) {
     const code = ch.charCodeAt(0);
     if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (ch === '\t') await page.keyboard.press('Tab');
     else if (code >= 1 && code <= 26 && ch !== '\n' && ch !== '\t' && ch !== '\r') {
       await page.keyboard.down('Control');
       await page.keyboard.press(String.fromCharCode(code + 96));
