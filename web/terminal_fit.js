@@ -20,7 +20,8 @@ const terminalFit = (function () {
   const mostRows = 30;
   const fewestRows = 4;
   // With fewer rows than this below the page's heading, the heading makes
-  // way: the page scrolls so that the terminal starts at the screen's top.
+  // way: the page scrolls so that the terminal's help starts at the
+  // screen's top (and, with fewer than fewestRows left, the terminal).
   const comfortableRows = 20;
   const fontFamily = '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace';
 
@@ -67,19 +68,24 @@ const terminalFit = (function () {
       return window.visualViewport ? window.visualViewport.offsetTop : 0;
     }
 
-    // Rows for the visible height: everything from the heading down when
-    // enough rows are left, else everything from the terminal down.
+    // Rows for the visible height, and what is to be scrolled to the top of
+    // the screen for them: nothing, when everything from the heading down
+    // fits with enough rows; main, the terminal with its help above and
+    // its status below, when that fits; else the terminal alone, so that
+    // at least the row being typed on is seen.
     function rowsFor(term) {
       const cells = screen.querySelector('.xterm-screen');
       const cell = cells ? cells.getBoundingClientRect().height / term.rows : 0;
-      if (!cell) return { rows: term.rows, compact: false };
+      if (!cell) return { rows: term.rows, top: null };
       const frame = screen.getBoundingClientRect().height - cell * term.rows;
       const beside = main.getBoundingClientRect().height - screen.getBoundingClientRect().height;
       const above = main.getBoundingClientRect().top + window.scrollY;
-      const spare = visibleHeight() - beside - frame - 4;
-      const withHeading = Math.floor((spare - above) / cell);
-      if (withHeading >= comfortableRows) return { rows: Math.min(withHeading, mostRows), compact: false };
-      return { rows: Math.max(fewestRows, Math.min(Math.floor(spare / cell), mostRows)), compact: true };
+      const room = visibleHeight() - frame - 4;
+      const withHeading = Math.floor((room - beside - above) / cell);
+      if (withHeading >= comfortableRows) return { rows: Math.min(withHeading, mostRows), top: null };
+      const withMain = Math.floor((room - beside) / cell);
+      if (withMain >= fewestRows) return { rows: Math.min(withMain, mostRows), top: main };
+      return { rows: Math.max(1, Math.min(Math.floor(room / cell), fewestRows)), top: screen };
     }
 
     // Sizes the terminal for the screen; with inView, also scrolls the
@@ -90,11 +96,20 @@ const terminalFit = (function () {
       if (next.cols !== term.cols) term.resize(next.cols, term.rows);
       const height = rowsFor(term);
       if (height.rows !== term.rows) term.resize(term.cols, height.rows);
+      // A page too short to be scrolled that far is lengthened below its
+      // end for as long as it must be.
+      const page = document.documentElement;
+      page.style.minHeight = '';
       if (!inView) return;
-      const box = main.getBoundingClientRect();
       const top = visibleTop();
-      if (height.compact) window.scrollBy(0, box.top - top);
-      else if (box.top < top || box.bottom > top + visibleHeight()) window.scrollTo(0, 0);
+      if (height.top) {
+        const box = height.top.getBoundingClientRect();
+        page.style.minHeight = `${box.top + window.scrollY + window.innerHeight}px`;
+        window.scrollBy(0, box.top - top);
+      } else {
+        const box = main.getBoundingClientRect();
+        if (box.top < top || box.bottom > top + visibleHeight()) window.scrollTo(0, 0);
+      }
     }
 
     return {

@@ -5,7 +5,7 @@
 // portrait and in landscape, and across a rotation.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, run, settled, within } = require('./page_session.js');
+const { open, run, settled, within, expectInView } = require('./page_session.js');
 
 const screens = [
   { width: 1280, height: 800 },
@@ -13,30 +13,6 @@ const screens = [
   { width: 390, height: 844 },
   { width: 844, height: 390 },
 ];
-
-// Whether every element the selectors name is drawn, whole, in the part
-// of the page the screen shows now (the visual viewport); or, to say why
-// not, where each one is.
-function allInView(selectors, explain) {
-  const view = window.visualViewport;
-  const places = selectors.map((selector) => {
-    const element = document.querySelector(selector);
-    const box = element && element.getBoundingClientRect();
-    return { selector, box: box && [box.left, box.top, box.right, box.bottom].map(Math.round) };
-  });
-  const inView = places.every(({ box }) => box && box[3] > box[1] &&
-    box[0] >= -0.5 && box[2] <= view.width + 0.5 &&
-    box[1] >= view.offsetTop - 0.5 && box[3] <= view.offsetTop + view.height + 0.5);
-  return explain ? { places, view: [view.width, view.height, view.offsetTop] } : inView;
-}
-
-async function expectInView(page, selectors, when) {
-  try {
-    await page.waitForFunction(allInView, within, selectors, false);
-  } catch {
-    assert.fail(`${when}: not all in view: ${JSON.stringify(await page.evaluate(allInView, selectors, true))}`);
-  }
-}
 
 const cursor = '.xterm-rows .xterm-cursor';
 const ended = ['#status', '#again'];

@@ -83,4 +83,41 @@ async function run(page, lines) {
   return state(page);
 }
 
-module.exports = { engine, onlyIn, within, open, state, settled, typeKeys, run, pageUrl };
+// The control that has the focus, and the colour of the ring drawn for it
+// (null if none is): on the control itself, or round the terminal for the
+// terminal's input.
+const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  const ringed = element.classList.contains('xterm-helper-textarea') ? document.getElementById('terminal') : element;
+  const style = getComputedStyle(ringed);
+  return {
+    name: element.dataset.program || element.id || element.className || element.tagName,
+    ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 ? style.outlineColor : null,
+  };
+});
+
+// Whether every element the selectors name is drawn, whole, in the part
+// of the page the screen shows now (the visual viewport); or, to say why
+// not, where each one is.
+function allInView(selectors, explain) {
+  const view = window.visualViewport;
+  const places = selectors.map((selector) => {
+    const element = document.querySelector(selector);
+    const box = element && element.getBoundingClientRect();
+    return { selector, box: box && [box.left, box.top, box.right, box.bottom].map(Math.round) };
+  });
+  const inView = places.every(({ box }) => box && box[3] > box[1] &&
+    box[0] >= -0.5 && box[2] <= view.width + 0.5 &&
+    box[1] >= view.offsetTop - 0.5 && box[3] <= view.offsetTop + view.height + 0.5);
+  return explain ? { places, view: [view.width, view.height, view.offsetTop] } : inView;
+}
+
+async function expectInView(page, selectors, when) {
+  try {
+    await page.waitForFunction(allInView, within, selectors, false);
+  } catch {
+    assert.fail(`${when}: not all in view: ${JSON.stringify(await page.evaluate(allInView, selectors, true))}`);
+  }
+}
+
+module.exports = { engine, onlyIn, within, open, state, settled, typeKeys, run, focused, expectInView, pageUrl };
