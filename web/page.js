@@ -46,9 +46,10 @@
   // Tab is a character for the programs, as in any terminal, so only
   // Shift+Tab leaves the terminal while one runs; it is never sent, and a
   // key wait goes on. With no program running, Tab moves on as well. Caught
-  // on the way down, before the terminal sees the key.
+  // on the way down, before the terminal sees the key. (WebKitGTK names
+  // Shift+Tab "Unidentified"; its key code is still the Tab key's.)
   screen.addEventListener('keydown', (event) => {
-    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (!(event.key === 'Tab' || event.keyCode === 9) || event.ctrlKey || event.altKey || event.metaKey) return;
     if (event.shiftKey || !run) event.stopPropagation();
   }, true);
 

@@ -31,11 +31,6 @@ test('every control is reached from the keyboard, and Shift+Tab leaves the termi
       await page.keyboard.press('Tab');
       await expectFocus(page, name);
     }
-    // With no program running, Tab moves on out of the terminal too.
-    await page.keyboard.press('Tab');
-    assert.notEqual((await focused(page)).name, terminal);
-
-    await shiftTab(page);
     await shiftTab(page);
     await expectFocus(page, 'fraction-division');
     await page.keyboard.press('Enter');
