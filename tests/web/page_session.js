@@ -1,11 +1,12 @@
 'use strict';
-// What the page's tests of its layout, keyboard use, answer card and
-// address share: one browser for the test file, started when the first
-// page is opened; pages opened from disk, each of which fails its test if
-// it raised an error or asked the network for anything; keys typed as a
-// keyboard types them. Tests drive a page only through goto, evaluate,
-// waitForFunction, keyboard, click, focus and setViewport, which every
-// engine's driver offers.
+// What the page's browser tests share: one browser for the test file,
+// started when the first page is opened; pages opened from disk, each of
+// which fails its test if it raised an error or asked the network for
+// anything; keys typed as a keyboard types them; the focus and its ring;
+// whether elements are in the part of the page the screen shows. Apart
+// from the phone emulation's, tests drive a page only through goto,
+// evaluate, waitForFunction, keyboard, click, focus and setViewport, which
+// every engine's driver offers.
 const assert = require('node:assert/strict');
 const { after } = require('node:test');
 const { pathToFileURL } = require('node:url');
