@@ -64,3 +64,15 @@ test('the rows follow a rotation, both ways, while a program reads and after it 
     await page.setViewport(landscape);
     await expectInView(page, ended, 'the end, turned to landscape');
   });
+
+test('a key typed with the page scrolled away brings the row being typed on back into view', { timeout: 30000 },
+  async (t) => {
+    const page = await open(t, '#fraction-multiplication', { width: 844, height: 390 });
+    assert.equal(await settled(page), 'reading');
+    await expectInView(page, [cursor], 'the first prompt');
+    for (const [where, key] of [['bottom', '2'], ['top', '/']]) {
+      await page.evaluate((w) => window.scrollTo(0, w === 'top' ? 0 : document.documentElement.scrollHeight), where);
+      await page.keyboard.type(key);
+      await expectInView(page, [cursor], `a key typed with the page scrolled to its ${where}`);
+    }
+  });
