@@ -1,6 +1,7 @@
 'use strict';
-// What only Chromium's emulation can show: phones and a tablet with touch,
-// their on-screen keyboard up, and the page in forced colours.
+// What only Chromium can show: in its emulation, phones and a tablet with
+// touch, their on-screen keyboard up, and the page in forced colours; and
+// the answer card as its accessibility tree gives it to a screen reader.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { open, onlyIn, run, settled, within, focused, expectInView } = require('./page_session.js');
@@ -80,4 +81,20 @@ test('in forced colours every control keeps its focus ring, and the picked progr
       assert.equal(now.name, name);
       assert.ok(now.ring, `no focus ring on ${name} in forced colours`);
     }
+  });
+
+test('a screen reader is given the card as a named region of formulas, each fraction with its terms',
+  { skip, timeout: 30000 }, async (t) => {
+    const page = await open(t, '#fraction-division');
+    assert.equal(await run(page, ['-1/2\n', '3/4\n']), 'waiting-for-key');
+    const tree = await page.accessibility.snapshot({ root: await page.$('#answer'), interestingOnly: false });
+    const text = (node) => (node.role === 'StaticText' ? node.name : (node.children || []).map(text).join(''));
+    const all = (node, role) => [...(node.role === role ? [node] : []),
+      ...(node.children || []).flatMap((child) => all(child, role))];
+    assert.equal(tree.role, 'region');
+    assert.equal(tree.name, 'The calculation');
+    assert.equal(all(tree, 'MathMLMath').length, 4);
+    assert.deepEqual(all(tree, 'MathMLOperator').map(text), ['\u2212', '\u00f7', '=', '\u2212', '=', '\u2212']);
+    assert.deepEqual(all(tree, 'MathMLFraction').map((f) => f.children.map(text)),
+      [['\u22121', '2'], ['3', '4'], ['\u22124', '6'], ['\u22122', '3']]);
   });
