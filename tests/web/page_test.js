@@ -3,58 +3,9 @@
 // from disk, keys typed into its terminal, and the screen read back as a
 // screen reader reads it.
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
-const { pathToFileURL } = require('node:url');
-const { launch } = require('../../web/browser.js');
+const { test } = require('node:test');
+const { open, state, settled, typeKeys, run, within } = require('./page_session.js');
 const { texts, prompt1, prompt2, result, render } = require('./transcripts.js');
-
-const pageFile = process.env.FRACTION_PAGE;
-if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
-const pageUrl = pathToFileURL(pageFile).href;
-const within = { timeout: 10000 };
-const idle = ['reading', 'waiting-for-key', 'ended'];
-
-let browser;
-// However the tests end, the browser goes with them.
-const deadline = setTimeout(() => {
-  console.error('page tests: still running after 240 s');
-  Promise.resolve(browser?.close()).finally(() => process.exit(1));
-}, 240000);
-before(async () => { browser = await launch(); });
-after(async () => { clearTimeout(deadline); await browser?.close(); });
-
-// A fresh page, opened from disk; nothing is fetched from anywhere else.
-async function open(t, hash = '') {
-  const page = await browser.newPage();
-  t.after(() => page.close());
-  const fetched = [];
-  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) fetched.push(r.url()); });
-  t.after(() => assert.deepEqual(fetched, [], 'the page fetched from the network'));
-  await page.setViewport({ width: 1280, height: 900 });
-  await page.goto(pageUrl + hash);
-  return page;
-}
-
-const state = (page) => page.evaluate(() => document.body.dataset.state);
-
-async function settled(page) {
-  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
-  return state(page);
-}
-
-// Keys as a keyboard sends them, one by one: Backspace, Ctrl-U, Ctrl-D
-// and Ctrl-C written as the bytes they send.
-const controls = { '\x15': 'u', '\x04': 'd', '\x03': 'c' };
-async function typeKeys(page, keys) {
-  for (const ch of keys) {
-    if (ch === '\x7f') await page.keyboard.press('Backspace');
-    else if (controls[ch]) {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(controls[ch]);
-      await page.keyboard.up('Control');
-    } else await page.keyboard.type(ch);
-  }
-}
 
 // All of it at once, as a paste.
 async function paste(page, text) {
@@ -85,15 +36,6 @@ async function expectScreen(page, stream) {
     await new Promise((r) => setTimeout(r, 100));
   }
   assert.deepEqual(shown, expected);
-}
-
-async function run(page, lines) {
-  assert.equal(await settled(page), 'reading');
-  for (const line of lines) {
-    await typeKeys(page, line);
-    await settled(page);
-  }
-  return state(page);
 }
 
 // What is typed, line by line, each line when the program waits for it,
