@@ -19,6 +19,11 @@ function scriptElement(code) {
   return '<script>\n' + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
 }
 
+// The page's own scripts go in without the lines that are only a comment:
+// they are a good part of the scripts' size, and the page has a limit.
+// (None of those scripts has a string or template that spans lines.)
+const pageScript = (file) => read(file).replace(/^[ \t]*\/\/.*\n/gm, '');
+
 // The terminal's source map is not shipped, and a reference to it would
 // only send a browser's developer tools looking.
 const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
@@ -28,7 +33,7 @@ if (notice.includes('--')) throw new Error('the terminal notice cannot be carrie
 const parts = {
   '<!-- @TERMINAL_NOTICE@ -->': '<!--\nThe terminal is xterm.js (@xterm/xterm), inlined below under the MIT licence:\n\n' + notice.trim() + '\n-->',
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
-  '<!-- @SCRIPTS@ -->': [terminal, ...programs.map(read), ...pageJs.split(';').map(read)].map(scriptElement).join('\n'),
+  '<!-- @SCRIPTS@ -->': [terminal, ...programs.map(read), ...pageJs.split(';').map(pageScript)].map(scriptElement).join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

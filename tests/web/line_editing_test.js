@@ -7,7 +7,7 @@
 // no browser, in line_editing_vs_kernel_test.js.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run } = require('./harness.js');
+const { within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run } = require('./page_session.js');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
 
 const M = 'fraction-multiplication';

@@ -4,7 +4,7 @@
 // screen reader reads it.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { within, open, state, settled, typeKeys, expectScreen, run, paste } = require('./harness.js');
+const { open, state, settled, typeKeys, run, within, paste, expectScreen, afterTheBurst } = require('./page_session.js');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
 
 // What is typed, line by line, each line when the program waits for it,
@@ -67,16 +67,14 @@ test('the end of a run is shown, Enter or the button runs the program afresh, an
     assert.equal(await run(page, ['\x03']), 'ended');
     assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division was interrupted\./);
     for (const again of [() => page.keyboard.press('Enter'), () => page.click('#again')]) {
-      // Enter runs it again as a fresh press, after the burst of keys that
-      // ended the wait.
-      await new Promise((r) => setTimeout(r, 300));
+      await afterTheBurst();
       await again();
       assert.equal(await run(page, ['1/0\n', 'x']), 'ended');
       assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division has ended\./);
       assert.equal(await page.$eval('#again', (e) => e.hidden), false);
       await expectScreen(page, [shown.heading, shown.underline, prompt1, '1/0\n', shown.invalid, '\n']);
     }
-    await new Promise((r) => setTimeout(r, 300));
+    await afterTheBurst();
     await page.keyboard.press('Enter');
     assert.equal(await run(page, ['1/0\n', '\x03']), 'ended');
     assert.match(await page.$eval('#status', (e) => e.textContent), /^fraction-division was interrupted\./);

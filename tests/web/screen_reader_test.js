@@ -5,7 +5,7 @@
 // farewell), the end of the run in the status line, and the rows to read.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { within, open, run, trimmed, screenRows } = require('./harness.js');
+const { within, open, run, trimmed, screenRows, afterTheBurst } = require('./page_session.js');
 
 const M = 'fraction-multiplication';
 const said = (page) => page.evaluate(() =>
@@ -35,7 +35,7 @@ test('prompts, results and the end of a run are announced, and the rows can be r
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('has ended'), within);
   assert.equal(await page.evaluate(() => document.getElementById('status').getAttribute('role')), 'status');
   // A new run starts with nothing of the last one left in the log.
-  await new Promise((r) => setTimeout(r, 300));
+  await afterTheBurst();
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.body.dataset.state === 'reading', within);
   assert.equal((await said(page)).length, 1);

@@ -1,0 +1,189 @@
+'use strict';
+// What the page's browser tests share: one browser for the test file,
+// started when the first page is opened; pages opened from disk, each of
+// which fails its test if it raised an error or asked the network for
+// anything; keys typed as a keyboard types them; the focus and its ring;
+// whether elements are in the part of the page the screen shows. Apart
+// from the phone emulation's, tests drive a page only through goto,
+// evaluate, waitForFunction, keyboard, click, focus and setViewport, which
+// every engine's driver offers.
+const assert = require('node:assert/strict');
+const { after } = require('node:test');
+const { pathToFileURL } = require('node:url');
+const { launch } = require('../../web/browser.js');
+const { render } = require('./transcripts.js');
+
+const engine = 'chromium';
+const pageFile = process.env.FRACTION_PAGE;
+if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
+const pageUrl = pathToFileURL(pageFile).href;
+const within = { timeout: 10000 };
+const idle = ['reading', 'waiting-for-key', 'ended'];
+
+let browser = null;
+// However the tests end, the browser goes with them.
+const deadline = setTimeout(() => {
+  console.error('page tests: still running after 240 s');
+  Promise.resolve(browser?.then((b) => b.close())).finally(() => process.exit(1));
+}, 240000);
+deadline.unref();
+after(async () => {
+  clearTimeout(deadline);
+  if (browser) await (await browser).close();
+});
+
+// A test for one engine's means alone (Chromium's device emulation, say)
+// is skipped in the others.
+const onlyIn = (...names) => (names.includes(engine) ? false : `needs ${names.join(' or ')}`);
+
+async function open(t, hash = '', viewport = { width: 1280, height: 900 }) {
+  browser ||= launch();
+  const page = await (await browser).newPage();
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) requests.push(r.url()); });
+  t.after(async () => {
+    await page.close();
+    assert.deepEqual(errors, [], 'the page raised errors');
+    assert.deepEqual(requests, [], 'the page fetched from the network');
+  });
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + hash);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+async function settled(page) {
+  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
+  return state(page);
+}
+
+// Keys as a keyboard sends them, one by one: Tab, Backspace and the
+// control keys written as the bytes they send. (A tab typed as text would
+// come as inserted text, with no key.)
+const controlKeys = { '\x1c': '\\' };
+async function typeKeys(page, keys) {
+  for (const ch of keys) {
+    const code = ch.charCodeAt(0);
+    if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (ch === '\t') await page.keyboard.press('Tab');
+    else if (controlKeys[ch] || (code >= 1 && code <= 26 && ch !== '\n' && ch !== '\r')) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(controlKeys[ch] || String.fromCharCode(code + 96));
+      await page.keyboard.up('Control');
+    } else await page.keyboard.type(ch);
+  }
+}
+
+// All of it at once, as a paste.
+async function paste(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+// The terminal's rows as the page gives them to a screen reader.
+const screenRows = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('#terminal-rows > [role=listitem]')].map((row) => row.textContent));
+
+function trimmed(rows) {
+  const out = rows.map((row) => row.replace(/\u00a0/g, ' ').trimEnd());
+  while (out.length && out[out.length - 1] === '') out.pop();
+  return out;
+}
+
+// The screen catches up with the terminal on its own time, and the
+// expected screen must hold for a while, not merely show up once, before
+// it counts: a check after a key reads the screen that key leaves.
+async function expectScreen(page, stream, { holdFor = 300 } = {}) {
+  const expected = JSON.stringify(render(stream));
+  let shown = [];
+  let since = null;
+  for (const until = Date.now() + 8000; Date.now() < until;) {
+    shown = trimmed(await screenRows(page));
+    if (JSON.stringify(shown) === expected) {
+      since ??= Date.now();
+      if (Date.now() - since >= holdFor) return;
+    } else since = null;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(shown, JSON.parse(expected));
+}
+
+// Chromium only: text as a phone's keyboard, dictation or an emoji picker
+// gives it, with no key events; and a composition by an input method,
+// each step of what is being composed, then the text it commits.
+async function insertText(page, text) {
+  const session = await page.createCDPSession();
+  try { await session.send('Input.insertText', { text }); } finally { await session.detach(); }
+}
+
+async function compose(page, steps, committed) {
+  const session = await page.createCDPSession();
+  try {
+    for (const text of steps) {
+      await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    }
+    await session.send('Input.insertText', { text: committed });
+  } finally { await session.detach(); }
+}
+
+// Keys that come within 200 ms of the key that ended the key wait are of
+// its burst and start nothing; Enter runs the program again after that.
+const afterTheBurst = () => new Promise((resolve) => setTimeout(resolve, 300));
+
+async function run(page, lines) {
+  assert.equal(await settled(page), 'reading');
+  for (const line of lines) {
+    await typeKeys(page, line);
+    await settled(page);
+  }
+  return state(page);
+}
+
+// The control that has the focus, and the colour of the ring drawn for it
+// (null if none is): on the control itself, or round the terminal for the
+// terminal's input.
+const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  const ringed = element.classList.contains('xterm-helper-textarea') ? document.getElementById('terminal') : element;
+  const style = getComputedStyle(ringed);
+  return {
+    name: element.dataset.program || element.id || element.className || element.tagName,
+    ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 ? style.outlineColor : null,
+  };
+});
+
+// Whether every element the selectors name is drawn, whole, in the part
+// of the page the screen shows now (the visual viewport); or, to say why
+// not, where each one is.
+function allInView(selectors, explain) {
+  const view = window.visualViewport;
+  const places = selectors.map((selector) => {
+    const element = document.querySelector(selector);
+    const box = element && element.getBoundingClientRect();
+    return { selector, box: box && [box.left, box.top, box.right, box.bottom].map(Math.round) };
+  });
+  const inView = places.every(({ box }) => box && box[3] > box[1] &&
+    box[0] >= -0.5 && box[2] <= view.width + 0.5 &&
+    box[1] >= view.offsetTop - 0.5 && box[3] <= view.offsetTop + view.height + 0.5);
+  return explain ? { places, view: [view.width, view.height, view.offsetTop] } : inView;
+}
+
+async function expectInView(page, selectors, when) {
+  try {
+    await page.waitForFunction(allInView, within, selectors, false);
+  } catch {
+    assert.fail(`${when}: not all in view: ${JSON.stringify(await page.evaluate(allInView, selectors, true))}`);
+  }
+}
+
+module.exports = {
+  engine, onlyIn, within, open, state, settled, typeKeys, run, focused, expectInView, pageUrl,
+  paste, screenRows, trimmed, expectScreen, insertText, compose, afterTheBurst,
+};
