@@ -1,100 +1,11 @@
 'use strict';
-// The web page as a person meets it, in headless Chromium: the page opened
-// from disk, keys typed into its terminal, and the screen read back as a
-// screen reader reads it.
+// The web page as a person meets it, in any of the three engines: the page
+// opened from disk, keys typed into its terminal, and the screen read back
+// as a screen reader reads it.
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
-const { pathToFileURL } = require('node:url');
-const { launch } = require('../../web/browser.js');
-const { texts, prompt1, prompt2, result, render } = require('./transcripts.js');
-
-const pageFile = process.env.FRACTION_PAGE;
-if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
-const pageUrl = pathToFileURL(pageFile).href;
-const within = { timeout: 10000 };
-const idle = ['reading', 'waiting-for-key', 'ended'];
-
-let browser;
-// However the tests end, the browser goes with them.
-const deadline = setTimeout(() => {
-  console.error('page tests: still running after 240 s');
-  Promise.resolve(browser?.close()).finally(() => process.exit(1));
-}, 240000);
-before(async () => { browser = await launch(); });
-after(async () => { clearTimeout(deadline); await browser?.close(); });
-
-// A fresh page, opened from disk; nothing is fetched from anywhere else.
-async function open(t, hash = '') {
-  const page = await browser.newPage();
-  t.after(() => page.close());
-  const fetched = [];
-  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) fetched.push(r.url()); });
-  t.after(() => assert.deepEqual(fetched, [], 'the page fetched from the network'));
-  await page.setViewport({ width: 1280, height: 900 });
-  await page.goto(pageUrl + hash);
-  return page;
-}
-
-const state = (page) => page.evaluate(() => document.body.dataset.state);
-
-async function settled(page) {
-  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
-  return state(page);
-}
-
-// Keys as a keyboard sends them, one by one: Backspace, Ctrl-U, Ctrl-D
-// and Ctrl-C written as the bytes they send.
-const controls = { '\x15': 'u', '\x04': 'd', '\x03': 'c' };
-async function typeKeys(page, keys) {
-  for (const ch of keys) {
-    if (ch === '\x7f') await page.keyboard.press('Backspace');
-    else if (controls[ch]) {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(controls[ch]);
-      await page.keyboard.up('Control');
-    } else await page.keyboard.type(ch);
-  }
-}
-
-// All of it at once, as a paste.
-async function paste(page, text) {
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
-}
-
-const screenRows = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('.xterm-accessibility-tree > [role=listitem]')].map((row) => row.textContent));
-
-function trimmed(rows) {
-  const out = rows.map((row) => row.replace(/\u00a0/g, ' ').trimEnd());
-  while (out.length && out[out.length - 1] === '') out.pop();
-  return out;
-}
-
-// The screen catches up with the terminal on its own time.
-async function expectScreen(page, stream) {
-  const expected = render(stream);
-  let shown = [];
-  for (const until = Date.now() + 5000; Date.now() < until;) {
-    shown = trimmed(await screenRows(page));
-    if (JSON.stringify(shown) === JSON.stringify(expected)) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.deepEqual(shown, expected);
-}
-
-async function run(page, lines) {
-  assert.equal(await settled(page), 'reading');
-  for (const line of lines) {
-    await typeKeys(page, line);
-    await settled(page);
-  }
-  return state(page);
-}
+const { test } = require('node:test');
+const { texts, prompt1, prompt2, result } = require('./transcripts.js');
+const { within, open, state, settled, typeKeys, paste, expectScreen, run } = require('./harness.js');
 
 // What is typed, line by line, each line when the program waits for it,
 // and the screen it leaves: the Linux transcript as a terminal shows it.
@@ -178,17 +89,3 @@ test('the longest result lines do not wrap on a screen 1024 px wide', { timeout:
     result('-1.11111e+11/1.11111e-11/-1.11111e+11/1.11111e-11', '1.23457e+22/1.23457e-22',
       '1.23457e+22/1.23457e-22'), shown.farewell]);
 });
-
-test('on a phone the page fits the screen and a tap on the terminal brings up the keyboard',
-  { timeout: 30000 }, async (t) => {
-    const page = await open(t, '#fraction-division');
-    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
-    assert.equal(await settled(page), 'reading');
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
-      'the page is wider than the screen');
-    await page.evaluate(() => document.activeElement.blur());
-    await page.tap('#terminal');
-    assert.equal(await page.evaluate(() => document.activeElement.className), 'xterm-helper-textarea');
-    await typeKeys(page, '1/0\n');
-    assert.equal(await settled(page), 'waiting-for-key');
-  });

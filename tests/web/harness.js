@@ -1,0 +1,125 @@
+'use strict';
+// What every browser test of the page shares: one browser for the test
+// file, of the engine FRACTION_BROWSER names, started when the first page
+// is opened; pages opened from disk, each of which fails its test if it
+// raised an error or asked the network for anything; keys typed as a
+// keyboard types them; and the screen as a screen reader reads it.
+const assert = require('node:assert/strict');
+const { after } = require('node:test');
+const { pathToFileURL } = require('node:url');
+const { launch, engineName } = require('../../web/browser.js');
+const { render } = require('./transcripts.js');
+
+const engine = engineName();
+const pageFile = process.env.FRACTION_PAGE;
+if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
+const pageUrl = pathToFileURL(pageFile).href;
+const within = { timeout: 10000 };
+const idle = ['reading', 'waiting-for-key', 'ended'];
+
+let browser = null;
+// However the tests end, the browser goes with them.
+const deadline = setTimeout(() => {
+  console.error('page tests: still running after 270 s');
+  Promise.resolve(browser?.then((b) => b.close())).finally(() => process.exit(1));
+}, 270000);
+deadline.unref();
+after(async () => {
+  clearTimeout(deadline);
+  if (browser) await (await browser).close();
+});
+
+function theBrowser() {
+  browser ||= launch(engine);
+  return browser;
+}
+
+// A test for one engine's means alone (Chromium's device emulation, say)
+// is skipped in the others.
+const onlyIn = (...names) => (names.includes(engine) ? false : `needs ${names.join(' or ')}`);
+
+// A fresh page, opened from disk at the given address hash.
+async function open(t, hash = '', viewport = { width: 1280, height: 900 }) {
+  const page = await (await theBrowser()).newPage();
+  t.after(async () => {
+    const { errors, requests } = await page.faults();
+    await page.close();
+    assert.deepEqual(errors, [], 'the page raised errors');
+    assert.deepEqual(requests, [], 'the page fetched from the network');
+  });
+  await page.setViewport(viewport);
+  await page.goto(pageUrl + hash);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+
+async function settled(page) {
+  await page.waitForFunction((states) => states.includes(document.body.dataset.state), within, idle);
+  return state(page);
+}
+
+// Keys as a keyboard sends them, one by one: Backspace and the control
+// keys written as the bytes they send.
+async function typeKeys(page, keys) {
+  for (const ch of keys) {
+    const code = ch.charCodeAt(0);
+    if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (code >= 1 && code <= 26 && ch !== '\n' && ch !== '\t' && ch !== '\r') {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(String.fromCharCode(code + 96));
+      await page.keyboard.up('Control');
+    } else await page.keyboard.type(ch);
+  }
+}
+
+// All of it at once, as a paste.
+async function paste(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+const screenRows = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('.xterm-accessibility-tree > [role=listitem]')].map((row) => row.textContent));
+
+function trimmed(rows) {
+  const out = rows.map((row) => row.replace(/\u00a0/g, ' ').trimEnd());
+  while (out.length && out[out.length - 1] === '') out.pop();
+  return out;
+}
+
+// The rows a screen reader reads catch up with the terminal about a second
+// after its screen: the expected screen must hold for a while, not merely
+// show up once, before it counts.
+async function expectScreen(page, stream, { holdFor = 300 } = {}) {
+  const expected = JSON.stringify(render(stream));
+  let shown = [];
+  let since = null;
+  for (const until = Date.now() + 8000; Date.now() < until;) {
+    shown = trimmed(await screenRows(page));
+    if (JSON.stringify(shown) === expected) {
+      since ??= Date.now();
+      if (Date.now() - since >= holdFor) return;
+    } else since = null;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(shown, JSON.parse(expected));
+}
+
+async function run(page, lines) {
+  assert.equal(await settled(page), 'reading');
+  for (const line of lines) {
+    await typeKeys(page, line);
+    await settled(page);
+  }
+  return state(page);
+}
+
+module.exports = {
+  engine, onlyIn, within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run,
+  pageUrl,
+};
