@@ -418,7 +418,7 @@ class WebKitBrowser {
 
   async newPage() {
     await this._switchTo(this.blank);
-    await this.driver.switchTo().newWindow('tab');
+    await this.driver.switchTo().newWindow('window');
     this.current = await this.driver.getWindowHandle();
     return new WebKitPage(this, this.driver, this.current);
   }

@@ -73,13 +73,16 @@ async function typeKeys(page, keys) {
   }
 }
 
-// All of it at once, as a paste.
+// All of it at once, as a paste. Firefox's ClipboardEvent keeps an empty
+// clipboard of its own whatever it is given, so the data is put on the
+// event where the terminal reads it.
 async function paste(page, text) {
   await page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+    if (event.clipboardData?.getData('text/plain') !== t) Object.defineProperty(event, 'clipboardData', { value: data });
+    document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
   }, text);
 }
 
