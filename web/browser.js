@@ -18,6 +18,7 @@ const fs = require('fs');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const { fileURLToPath, pathToFileURL } = require('url');
 
 const engines = ['chromium', 'firefox', 'webkit'];
 
@@ -56,14 +57,19 @@ function findMiniBrowser() {
 // Runs in every page before its own scripts. What it records stays in the
 // page, under a name no page code uses.
 function recordFaults() {
+  if (window.__fractionFaults) return;
   const faults = { errors: [], requests: [] };
   Object.defineProperty(window, '__fractionFaults', { value: faults });
   const local = (url) => /^(file|data|about|blob):/.test(url);
+  // WebKit tells a file: page no more of its own errors than "Script error.".
   window.addEventListener('error', (e) => {
-    faults.errors.push(e.error?.stack || `${e.message} (${e.filename}:${e.lineno})`);
+    const stack = e.error?.stack;
+    faults.errors.push(`${e.message} (${e.filename}:${e.lineno})${stack ? '\n' + stack : ''}`);
   });
+  // WebKit's stacks leave out the message.
   window.addEventListener('unhandledrejection', (e) => {
-    faults.errors.push(`unhandled rejection: ${e.reason?.stack || e.reason}`);
+    const stack = e.reason?.stack;
+    faults.errors.push(`unhandled rejection: ${e.reason}${stack ? '\n' + stack : ''}`);
   });
   const consoleError = console.error;
   console.error = function (...args) {
@@ -95,6 +101,48 @@ function profileDirectory() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'fraction-web-'));
 }
 
+// The page as Firefox and WebKit load it: a copy, beside none of the
+// original's neighbours, with the recorder and a content security policy
+// that lets nothing but the file's own inline code and data: URLs load, so
+// that a request to the network is stopped and reported. Neither engine
+// tells its driver of a request from a file: page, nor records one that
+// failed among its resource timings.
+const policy = "default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' data:; " +
+  "style-src 'unsafe-inline' data:; img-src data:; font-src data:; media-src data:; connect-src data:";
+function instrumentedCopy(file, directory) {
+  const html = fs.readFileSync(file, 'utf8');
+  const head = html.search(/<head[^>]*>/i);
+  if (head < 0) throw new Error(`${file}: no <head>`);
+  const at = html.indexOf('>', head) + 1;
+  const added = `\n<meta http-equiv="Content-Security-Policy" content="${policy}">\n` +
+    `<script>(${recordFaults})();</script>\n`;
+  const copy = path.join(directory, path.basename(file));
+  fs.writeFileSync(copy, html.slice(0, at) + added + html.slice(at));
+  return copy;
+}
+
+// Each file's copy, made again when the file changes.
+function pageCopies(directory) {
+  const copies = new Map();
+  return (file) => {
+    const stamp = fs.statSync(file).mtimeMs;
+    const known = copies.get(file);
+    if (known && known.stamp === stamp) return known.copy;
+    const copy = instrumentedCopy(file, fs.mkdtempSync(path.join(directory, 'page-')));
+    copies.set(file, { stamp, copy });
+    return copy;
+  };
+}
+
+// A file: address as the engine is to load it: its copy, with the same hash.
+function copiedUrl(url, copyOf) {
+  const target = new URL(url);
+  if (target.protocol !== 'file:') return url;
+  const hash = target.hash;
+  target.hash = '';
+  return pathToFileURL(copyOf(fileURLToPath(target))).href + hash;
+}
+
 // Chromium's and Firefox's pages: puppeteer's, with the recorder and
 // faults() added, and the engine's own reports of errors and requests.
 function withFaults(page) {
@@ -110,22 +158,26 @@ function withFaults(page) {
   return page;
 }
 
-function addPageHooks(browser) {
+// Chromium runs the recorder before each document's own scripts; Firefox
+// loads each file: page as its copy, which carries the recorder.
+function addPageHooks(browser, copyOf = null) {
   const newPage = browser.newPage.bind(browser);
   browser.newPage = async () => {
     const page = withFaults(await newPage());
-    await page.evaluateOnNewDocument(recordFaults);
+    if (copyOf) {
+      const goto = page.goto.bind(page);
+      page.goto = (url, options) => goto(copiedUrl(url, copyOf), options);
+    } else {
+      await page.evaluateOnNewDocument(recordFaults);
+    }
     return page;
   };
 }
 
-function removeWhenClosed(browser, directory, also = async () => {}) {
+function removeWhenClosed(browser, directory) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
-    try { await close(); } finally {
-      await also();
-      fs.rmSync(directory, { recursive: true, force: true });
-    }
+    try { await close(); } finally { fs.rmSync(directory, { recursive: true, force: true }); }
   };
 }
 
@@ -173,7 +225,7 @@ async function launchFirefox() {
     },
   });
   removeWhenClosed(browser, profile);
-  addPageHooks(browser);
+  addPageHooks(browser, pageCopies(profile));
   browser.engine = 'firefox';
   return browser;
 }
@@ -227,24 +279,6 @@ async function waitForPort(port, child, within) {
     await new Promise((r) => setTimeout(r, 50));
   }
   throw new Error(`WebKitWebDriver did not listen on port ${port}`);
-}
-
-// The page as WebKit loads it: a copy, beside none of the original's
-// neighbours, with the recorder and a content security policy that lets
-// nothing but the file's own inline code and data: URLs load, so that a
-// request to the network is stopped and reported.
-const policy = "default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' data:; " +
-  "style-src 'unsafe-inline' data:; img-src data:; font-src data:; media-src data:; connect-src data:";
-function instrumentedCopy(file, directory) {
-  const html = fs.readFileSync(file, 'utf8');
-  const head = html.search(/<head[^>]*>/i);
-  if (head < 0) throw new Error(`${file}: no <head>`);
-  const at = html.indexOf('>', head) + 1;
-  const added = `\n<meta http-equiv="Content-Security-Policy" content="${policy}">\n` +
-    `<script>(${recordFaults})();</script>\n`;
-  const copy = path.join(directory, path.basename(file));
-  fs.writeFileSync(copy, html.slice(0, at) + added + html.slice(at));
-  return copy;
 }
 
 const webdriverKeys = () => require('selenium-webdriver').Key;
@@ -306,15 +340,7 @@ class WebKitPage {
 
   async goto(url) {
     await this._use();
-    const target = new URL(url);
-    if (target.protocol === 'file:') {
-      const hash = target.hash;
-      target.hash = '';
-      const copy = this.browser._copyOf(require('url').fileURLToPath(target));
-      await this.driver.get(require('url').pathToFileURL(copy).href + hash);
-    } else {
-      await this.driver.get(url);
-    }
+    await this.driver.get(copiedUrl(url, this.browser.copyOf));
     this.lastUrl = await this.driver.getCurrentUrl();
   }
 
@@ -397,17 +423,7 @@ class WebKitBrowser {
     this.blank = firstHandle;
     this.directory = directory;
     this.current = firstHandle;
-    this.copies = new Map();
-  }
-
-  _copyOf(file) {
-    const stamp = fs.statSync(file).mtimeMs;
-    const known = this.copies.get(file);
-    if (known && known.stamp === stamp) return known.copy;
-    const dir = fs.mkdtempSync(path.join(this.directory, 'page-'));
-    const copy = instrumentedCopy(file, dir);
-    this.copies.set(file, { stamp, copy });
-    return copy;
+    this.copyOf = pageCopies(directory);
   }
 
   async _switchTo(handle) {

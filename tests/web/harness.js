@@ -5,6 +5,7 @@
 // raised an error or asked the network for anything; keys typed as a
 // keyboard types them; and the screen as a screen reader reads it.
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const { after } = require('node:test');
 const { pathToFileURL } = require('node:url');
 const { launch, engineName } = require('../../web/browser.js');
@@ -122,7 +123,64 @@ async function run(page, lines) {
   return state(page);
 }
 
+// axe-core's checks on the page as it stands, with what each violation
+// found, for an assertion message that says where to look.
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+async function accessibilityViolations(page) {
+  return page.evaluate(async (source) => {
+    if (!window.axe) (0, eval)(source);
+    const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
+    return violations.map((v) => ({
+      rule: v.id, impact: v.impact, help: v.help,
+      nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
+    }));
+  }, axeSource);
+}
+
+// Phones and a tablet as Chromium emulates them: the size of the layout
+// viewport in CSS pixels, a touch screen, and a phone's pixel density.
+const devices = {
+  'phone portrait': { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  'phone landscape': { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+  'tablet portrait': { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+
+// Only in Chromium (tests that use them say onlyIn('chromium')).
+async function emulate(page, device) {
+  const viewport = typeof device === 'string' ? devices[device] : device;
+  if (!viewport) throw new Error(`no device named ${device}`);
+  await page.setViewport(viewport);
+  return viewport;
+}
+
+// An on-screen keyboard of the given height comes up (or goes, with 0):
+// the visible part of the page shrinks by that much at the bottom, as it
+// does on a phone, and the page hears a resize of its visual viewport.
+async function onScreenKeyboard(page, device, height) {
+  const viewport = typeof device === 'string' ? devices[device] : device;
+  await page.setViewport({ ...viewport, height: viewport.height - height });
+}
+
+// Text as a phone's keyboard, dictation or an emoji picker gives it: no
+// key events, only the text inserted where the input's caret is.
+async function insertText(page, text) {
+  const session = await page.createCDPSession();
+  try { await session.send('Input.insertText', { text }); } finally { await session.detach(); }
+}
+
+// A composition by an input method: each step of what is being composed,
+// shown but not yet given, then the text it commits.
+async function compose(page, steps, committed) {
+  const session = await page.createCDPSession();
+  try {
+    for (const text of steps) {
+      await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    }
+    await session.send('Input.insertText', { text: committed });
+  } finally { await session.detach(); }
+}
+
 module.exports = {
   engine, onlyIn, within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run,
-  pageUrl,
+  pageUrl, theBrowser, accessibilityViolations, devices, emulate, onScreenKeyboard, insertText, compose,
 };
