@@ -12,8 +12,8 @@ const read = (file) => fs.readFileSync(file, 'utf8');
 
 // Inside a script element only "</script" can end it early; "<\/" means
 // the same in every place a script can hold it (strings, regular expressions).
-function scriptElement(code) {
-  return '<script>\n' + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
+function scriptElement(code, attributes = '') {
+  return `<script${attributes}>\n` + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
 }
 
 // The terminal's source map is not shipped, and a reference to it would
@@ -25,7 +25,9 @@ if (notice.includes('--')) throw new Error('the terminal notice cannot be carrie
 const parts = {
   '<!-- @TERMINAL_NOTICE@ -->': '<!--\nThe terminal is xterm.js (@xterm/xterm), inlined below under the MIT licence:\n\n' + notice.trim() + '\n-->',
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
-  '<!-- @SCRIPTS@ -->': [terminal, ...programs.map(read), read(pageJs)].map(scriptElement).join('\n'),
+  // The benchmark's floor page keeps the terminal's element alone.
+  '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'),
+    ...[...programs.map(read), read(pageJs)].map((code) => scriptElement(code))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {
