@@ -16,6 +16,23 @@ function scriptElement(code, attributes = '') {
   return `<script${attributes}>\n` + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
 }
 
+// A program as two elements the browser leaves alone until
+// program_loader.js reads them: its code, with the embedded WebAssembly
+// taken out, and that WebAssembly in base64.
+const wasmUrl = /(wasmBinaryFile=")data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g;
+function programElements(file) {
+  const name = path.basename(file, '.js');
+  const code = read(file);
+  const found = [...code.matchAll(wasmUrl)];
+  if (found.length !== 1) throw new Error(`${file}: not one embedded WebAssembly module but ${found.length}`);
+  const [whole, assignment, base64] = found[0];
+  return [
+    scriptElement(code.replace(whole, `${assignment}data:application/octet-stream;base64,"`),
+      ` type="text/plain" data-program-code="${name}"`),
+    `<script type="text/plain" data-program-wasm="${name}">\n${base64}\n</script>`,
+  ];
+}
+
 // The terminal's source map is not shipped, and a reference to it would
 // only send a browser's developer tools looking.
 const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
@@ -26,8 +43,8 @@ const parts = {
   '<!-- @TERMINAL_NOTICE@ -->': '<!--\nThe terminal is xterm.js (@xterm/xterm), inlined below under the MIT licence:\n\n' + notice.trim() + '\n-->',
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
   // The benchmark's floor page keeps the terminal's element alone.
-  '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'),
-    ...[...programs.map(read), read(pageJs)].map((code) => scriptElement(code))].join('\n'),
+  '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
+    scriptElement(read(path.join(__dirname, 'program_loader.js'))), scriptElement(read(pageJs))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

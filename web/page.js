@@ -6,8 +6,8 @@
 // next key, not echoed, ends it.
 (function () {
   const programs = {
-    'fraction-multiplication': fraction_multiplication,
-    'fraction-division': fraction_division,
+    'fraction-multiplication': (options) => fractionProgram('fraction-multiplication', options),
+    'fraction-division': (options) => fractionProgram('fraction-division', options),
   };
   // Wide enough that the longest result line (eight numbers of twelve
   // characters, tabs between) never wraps where the screen has the room.
