@@ -81,6 +81,7 @@
   let sent = [];
   let pendingRead = null;
   let pendingKey = null;
+  let termUsed = false;  // anything written to the terminal since the page opened
 
   function setState(state) { body.dataset.state = state; }
 
@@ -202,6 +203,10 @@
     setState('ended');
   }
 
+  // The program comes first and the page's own signs of the run after it,
+  // in the same task: the first prompt is written before anything of the
+  // page is restyled or laid out again, and a terminal that has shown
+  // nothing yet needs no reset.
   async function start(name) {
     const thisRun = { name };
     run = thisRun;
@@ -210,17 +215,19 @@
     sent = [];
     pendingRead = pendingKey = null;
     setState('starting');
-    for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
-    document.title = `${name} · Fraction calculators`;
-    status.textContent = `${name} is running in the terminal above.`;
-    again.hidden = true;
-    term.reset();
-    term.focus();
+    if (termUsed) term.reset();
+    termUsed = true;
     try {
       const program = await programs[name]({ terminal: consoleFor(thisRun) });
       if (run !== thisRun) return;
       setState('running');
-      const exitStatus = await program.ccall('main', 'number', [], [], { async: true });
+      const exited = program.ccall('main', 'number', [], [], { async: true });
+      for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
+      document.title = `${name} · Fraction calculators`;
+      status.textContent = `${name} is running in the terminal above.`;
+      again.hidden = true;
+      term.focus();
+      const exitStatus = await exited;
       finish(thisRun, exitStatus === 0 ? 'has ended' : `has ended with status ${exitStatus}`);
     } catch (error) {
       finish(thisRun, `stopped: ${error}`);
