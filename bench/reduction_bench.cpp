@@ -1,6 +1,7 @@
 // The reduction side by side with the subtraction loop it replaced and
 // with std::gcd on the same values as 32-bit integers, the floor for any
-// exact common divisor.
+// exact common divisor. A pair is timed only by what can take it: std::gcd
+// by whole 32-bit pairs, the loop where its 32-bit truncation is defined.
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,24 @@ namespace {
 struct pair_case {
     const char* name;
     float num3, dnum3;
+    // The loop takes nanoseconds on some pairs and milliseconds on others.
+    benchmark::TimeUnit loop_unit;
 };
 
 const pair_case pairs[] = {
-    {"worst_inside_2^24:16777215/1", 16777215.0f, 1.0f},
-    {"typical:6/12", 6.0f, 12.0f},
-    {"non_whole:1/0.3f", 1.0f, 0.3f},
-    {"huge:3e38/7", 3e38f, 7.0f},
-    {"beyond_the_loop:33554436/3", 33554436.0f, 3.0f},
+    {"worst_inside_2^24:16777215/1", 16777215.0f, 1.0f, benchmark::kMillisecond},
+    {"typical:6/12", 6.0f, 12.0f, benchmark::kNanosecond},
+    {"non_whole:1/0.3f", 1.0f, 0.3f, benchmark::kMillisecond},
+    {"huge:3e38/7", 3e38f, 7.0f, benchmark::kMillisecond},
+    {"beyond_the_loop:33554436/3", 33554436.0f, 3.0f, benchmark::kMillisecond},
 };
+
+bool truncates_to_32_bits(float v) { return std::fabs(v) < 2147483648.0f; }
+
+bool whole_32_bit_pair(const pair_case& pair) {
+    return std::trunc(pair.num3) == pair.num3 && std::trunc(pair.dnum3) == pair.dnum3 &&
+           truncates_to_32_bits(pair.num3) && truncates_to_32_bits(pair.dnum3);
+}
 
 // The loop never finishes some of these pairs; a cap far above the
 // longest finishing loop here says so instead of spinning forever.
@@ -39,10 +49,6 @@ void lowest_terms(benchmark::State& state, pair_case pair) {
 }
 
 void subtraction_loop(benchmark::State& state, pair_case pair) {
-    if (!(std::fabs(pair.num3) < 2147483648.0f)) {
-        state.SkipWithError("numerator outside the 32-bit truncation: the loop cannot start");
-        return;
-    }
     reference::loop_result result{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(pair.num3);
@@ -58,11 +64,6 @@ void subtraction_loop(benchmark::State& state, pair_case pair) {
 }
 
 void integer_gcd(benchmark::State& state, pair_case pair) {
-    const bool whole = std::trunc(pair.num3) == pair.num3 && std::trunc(pair.dnum3) == pair.dnum3;
-    if (!whole || !(std::fabs(pair.num3) < 2147483648.0f) || !(std::fabs(pair.dnum3) < 2147483648.0f)) {
-        state.SkipWithError("not two 32-bit integers");
-        return;
-    }
     auto x = static_cast<std::int32_t>(pair.num3);
     auto y = static_cast<std::int32_t>(pair.dnum3);
     for (auto _ : state) {
@@ -75,9 +76,12 @@ void integer_gcd(benchmark::State& state, pair_case pair) {
 const int registered = [] {
     for (const auto& pair : pairs) {
         benchmark::RegisterBenchmark((std::string("lowest_terms/") + pair.name).c_str(), lowest_terms, pair);
-        benchmark::RegisterBenchmark((std::string("std_gcd/") + pair.name).c_str(), integer_gcd, pair);
-        benchmark::RegisterBenchmark((std::string("subtraction_loop/") + pair.name).c_str(), subtraction_loop, pair)
-            ->Unit(benchmark::kMillisecond);
+        if (whole_32_bit_pair(pair))
+            benchmark::RegisterBenchmark((std::string("std_gcd/") + pair.name).c_str(), integer_gcd, pair);
+        if (truncates_to_32_bits(pair.num3))
+            benchmark::RegisterBenchmark((std::string("subtraction_loop/") + pair.name).c_str(),
+                                         subtraction_loop, pair)
+                ->Unit(pair.loop_unit);
     }
     return 0;
 }();

@@ -24,8 +24,3 @@ find_program(fraction_qemu_program NAMES ${fraction_cross_qemu} REQUIRED)
 set(fraction_cross_root /usr/${fraction_cross_triplet})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${fraction_qemu_program}
     -L ${fraction_cross_root} -E LD_LIBRARY_PATH=${fraction_cross_root}/lib)
-
-# The program tests start the programs through the same emulator, as a
-# user of the target would start them.
-list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " fraction_launcher)
-set(FRACTION_LAUNCHER_ENVIRONMENT FRACTION_LAUNCHER=${fraction_launcher})

@@ -1,6 +1,9 @@
-# cpack in the build folder makes a .tar.gz and a Debian package, or on
-# Windows a .zip. Two builds of the same commit give the same packages,
-# byte for byte: every time stamp in them is the commit's.
+# cpack in the build folder makes the Debian package of the target's
+# architecture, or the portable build's .tar.gz, or on Windows the .zip.
+# One naming scheme: fraction-calculators_VERSION_DEBARCH.deb as Debian
+# names its packages, fraction-calculators-VERSION-SYSTEM-MACHINE for each
+# archive. Two builds of the same commit give the same packages, byte for
+# byte: every time stamp in them is the commit's.
 set(CPACK_PACKAGE_NAME fraction-calculators)
 set(CPACK_PACKAGE_VENDOR "Fraction calculators maintainers")
 set(CPACK_PACKAGE_CONTACT "Fraction calculators maintainers <maintainers@example.com>")
@@ -15,16 +18,16 @@ set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
 elseif(FRACTION_PORTABLE)
     # Named for the machine it runs on, as the kernel tells it (uname -m).
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME
         ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 elseif(CMAKE_CROSSCOMPILING)
-    # A cross build makes the .deb alone, and only where the toolchain says
-    # which Debian architecture it builds for: dpkg would name the build
-    # machine's. The .tar.gz of dynamic programs is for this machine; the
-    # portable build serves every other.
+    # A cross build makes the .deb only where the toolchain says which
+    # Debian architecture it builds for: dpkg would name the build
+    # machine's.
     if(FRACTION_DEB_ARCH)
         set(CPACK_GENERATOR DEB)
         set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${FRACTION_DEB_ARCH})
@@ -35,7 +38,9 @@ elseif(CMAKE_CROSSCOMPILING)
         endif()
     endif()
 else()
-    set(CPACK_GENERATOR TGZ DEB)
+    # The dynamic programs go in the .deb alone: an archive of programs
+    # for anywhere is the portable build's.
+    set(CPACK_GENERATOR DEB)
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -50,21 +55,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The packages' date: SOURCE_DATE_EPOCH where the builder sets it, else the
-# last commit's, else none (then the packages carry the build's time).
-set(fraction_source_date "$ENV{SOURCE_DATE_EPOCH}")
-if(fraction_source_date STREQUAL "")
-    find_package(Git QUIET)
-    if(GIT_FOUND)
-        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-            OUTPUT_VARIABLE fraction_source_date OUTPUT_STRIP_TRAILING_WHITESPACE
-            ERROR_QUIET RESULT_VARIABLE git_failed)
-        if(git_failed)
-            set(fraction_source_date "")
-        endif()
-    endif()
-endif()
+# The packages' date, from cmake/reproducible.cmake.
 set(CPACK_FRACTION_SOURCE_DATE "${fraction_source_date}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_per_package.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_staged_files.cmake)

@@ -21,12 +21,12 @@ fraction divide(fraction first, fraction second) {
 }  // namespace
 
 const fraction_op division{
-    heading.data(),
-    "\n**********************************",
-    "\n NOT A VALID FRACTION NUMBER !",
-    farewell.data(),
-    divide,
-    "fraction-division",
+    .heading = heading.data(),
+    .underline = "\n**********************************",
+    .invalid = "\n NOT A VALID FRACTION NUMBER !",
+    .farewell = farewell.data(),
+    .pair = divide,
+    .program = "fraction-division",
 };
 
 }  // namespace fraction

@@ -4,7 +4,7 @@
 
 namespace fraction {
 
-// The division program's texts and its cross-product pairing.
+// The division program's op: its texts and its cross-product pairing.
 extern const fraction_op division;
 
 }  // namespace fraction

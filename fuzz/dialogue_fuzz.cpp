@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialogue_cases.h"
 #include "div/division.h"
 #include "fraction/dialogue.h"
 #include "mul/multiplication.h"
@@ -16,22 +17,22 @@ namespace {
 
 using properties::require;
 
-// The pairing of the record under test, wrapped so that the exact
-// combined terms are known; the result line only shows six digits.
-const fraction::fraction_op* record = nullptr;
+// The pairing of the op under test, wrapped so that the exact combined
+// terms are known; the result line only shows six digits.
+const fraction::fraction_op* op_under_test = nullptr;
 bool paired = false;
 fraction::fraction combined{};
 
 fraction::fraction recording_pair(fraction::fraction first, fraction::fraction second) {
     paired = true;
-    combined = record->pair(first, second);
+    combined = op_under_test->pair(first, second);
     return combined;
 }
 
 std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
     fraction::fraction_op wrapped = op;
     wrapped.pair = recording_pair;
-    record = &op;
+    op_under_test = &op;
     paired = false;
 
     // fmemopen refuses an empty buffer, so empty input reads /dev/null.
@@ -51,7 +52,7 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
 
 void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
     const std::string output = run(op, data, size);
-    const std::string opening = std::string(op.heading) + op.underline + "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
+    const std::string opening = std::string(op.heading) + op.underline + cases::first_prompt;
     require(output.starts_with(opening));
     if (!paired) {
         require(output.ends_with(op.invalid));

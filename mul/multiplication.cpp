@@ -19,12 +19,12 @@ fraction multiply(fraction first, fraction second) {
 }  // namespace
 
 const fraction_op multiplication{
-    "\n\t\tYOUR WELCOME TO THE MULTIPLICATION OF FRACTION NUMBER.",
-    "\n\t\t******************************************************",
-    "\n NOT A VALID FRACTION NUMBER !       ",
-    farewell.data(),
-    multiply,
-    "fraction-multiplication",
+    .heading = "\n\t\tYOUR WELCOME TO THE MULTIPLICATION OF FRACTION NUMBER.",
+    .underline = "\n\t\t******************************************************",
+    .invalid = "\n NOT A VALID FRACTION NUMBER !       ",
+    .farewell = farewell.data(),
+    .pair = multiply,
+    .program = "fraction-multiplication",
 };
 
 }  // namespace fraction

@@ -4,7 +4,7 @@
 
 namespace fraction {
 
-// The multiplication program's texts and its straight-across pairing.
+// The multiplication program's op: its texts and its straight-across pairing.
 extern const fraction_op multiplication;
 
 }  // namespace fraction

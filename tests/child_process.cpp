@@ -176,7 +176,7 @@ piped::piped(const std::vector<std::string>& command, streams instead) {
     check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0,
           "pipe");
     start(command, {}, instead.in == -1 ? in[0] : instead.in,
-          instead.out == -1 ? out[1] : instead.out, err[1], -1);
+          instead.out == -1 ? out[1] : instead.out, instead.err == -1 ? err[1] : instead.err, -1);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -204,7 +204,8 @@ on_terminal::on_terminal(const std::vector<std::string>& command,
     fcntl(controller, F_SETFD, FD_CLOEXEC);
     fcntl(terminal, F_SETFD, FD_CLOEXEC);
     start(command, environment, instead.in == -1 ? terminal : instead.in,
-          instead.out == -1 ? terminal : instead.out, terminal, terminal);
+          instead.out == -1 ? terminal : instead.out, instead.err == -1 ? terminal : instead.err,
+          terminal);
     input_fd_ = output_fd_ = controller;
     terminal_fd_ = terminal;
 }
@@ -240,6 +241,11 @@ int on_terminal::unread_input() const {
     ioctl(terminal_fd_, FIONREAD, &count);
     tcsetattr(terminal_fd_, TCSANOW, &as_is);
     return count;
+}
+
+void on_terminal::resize(unsigned short rows, unsigned short columns) {
+    const winsize size{rows, columns, 0, 0};
+    ioctl(input_fd_, TIOCSWINSZ, &size);
 }
 
 bool same_settings(const termios& a, const termios& b) {

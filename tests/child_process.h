@@ -77,6 +77,7 @@ inline constexpr int closed = -2;
 struct streams {
     int in = -1;  // -1: the pipe
     int out = -1;
+    int err = -1;  // the terminal's or the pipe's, as the others
 };
 
 // Standard input, output and error are pipes (unless streams says
@@ -97,7 +98,7 @@ private:
 
 // On a pseudo-terminal the test owns, which is the child's controlling
 // terminal and its standard input, output and error, unless streams gives
-// it another input or output.
+// it others.
 class on_terminal : public process {
 public:
     explicit on_terminal(const std::vector<std::string>& command,
@@ -111,6 +112,9 @@ public:
     bool wait_for_flags(tcflag_t set, tcflag_t clear, clock::time_point deadline);
     // Bytes typed but not yet read by anybody, whole lines or not.
     int unread_input() const;
+    // A new window size, as a terminal emulator sets it when its window
+    // is resized: the foreground gets SIGWINCH.
+    void resize(unsigned short rows, unsigned short columns);
 
 private:
     int terminal_fd_ = -1;  // the child's side, kept open to look at it

@@ -24,6 +24,9 @@ using console::quoted_program;
 
 const std::vector<std::string> bash{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"};
 const std::vector<std::string> dash{"/bin/dash", "-i"};
+// As a user meets bash: with its line editor, which sets a mode of its own
+// at each prompt.
+const std::vector<std::string> bash_with_line_editing{"/bin/bash", "--norc", "--noprofile", "-i"};
 
 // An interactive shell on its own terminal, with job control.
 struct shell {
@@ -53,16 +56,20 @@ struct shell {
         return false;
     }
 
-    // Started in the foreground and brought to the key wait, its last
-    // text on screen.
-    bool at_the_wait(const cases::program_texts& texts, const std::string& typed = "2/3\n3/4\n",
-                     const std::string& command = "") {
-        const std::string& last = typed.find("/0") != std::string::npos ? texts.invalid : texts.farewell;
+    // Started in the foreground and brought to the key wait, with last,
+    // the text it ends with, on screen.
+    bool at_the_wait(const cases::program_texts& texts, const std::string& typed,
+                     const std::string& last, const std::string& command = "") {
         terminal.send((command.empty() ? quoted_program(texts) : command) + "\n");
         if (!terminal.read_until(on_screen(cases::first_prompt), in(20s))) return false;
         terminal.send(typed);
         return terminal.read_until(on_screen(last), in(20s)) &&
                terminal.wait_for_flags(0, ICANON | ECHO, in(20s));
+    }
+
+    // The same, after a calculation that runs to its farewell.
+    bool at_the_wait(const cases::program_texts& texts) {
+        return at_the_wait(texts, "2/3\n3/4\n", texts.farewell);
     }
 
     // The one job's process, the leader of its process group.
@@ -171,15 +178,16 @@ TEST(ConsoleJobs, EveryStopGivesTheTerminalBackUnderDash) {
     struct {
         const cases::program_texts* texts;
         const char* typed;
+        std::string cases::program_texts::*last;
     } const runs[] = {
-        {&cases::division, "2/3\n3/4\n"},
-        {&cases::multiplication, "1/0\n"},
+        {&cases::division, "2/3\n3/4\n", &cases::program_texts::farewell},
+        {&cases::multiplication, "1/0\n", &cases::program_texts::invalid},
     };
     for (const auto& way : ways) {
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(way.what) + ", " + run.texts->program + " <<< " + run.typed);
             shell sh(dash);
-            ASSERT_TRUE(sh.at_the_wait(*run.texts, run.typed));
+            ASSERT_TRUE(sh.at_the_wait(*run.texts, run.typed, run.texts->*run.last));
             const pid_t job = sh.job();
             ASSERT_GT(job, 0);
             for (int round = 0; round < 2; ++round) {
@@ -207,7 +215,7 @@ TEST(ConsoleJobs, EveryStopGivesTheTerminalBackUnderDash) {
 // before the shell tells of the end.
 TEST(ConsoleJobs, TheShellsNoticeOfAnEndStartsItsOwnLine) {
     shell sh(dash);
-    ASSERT_TRUE(sh.at_the_wait(cases::division, "1/0\n"));
+    ASSERT_TRUE(sh.at_the_wait(cases::division, "1/0\n", cases::division.invalid));
     const std::size_t from = sh.mark();
     kill(sh.job(), SIGTERM);
     ASSERT_TRUE(sh.terminal.read_until("Terminated", in(20s), from));
@@ -219,41 +227,55 @@ TEST(ConsoleJobs, TheShellsNoticeOfAnEndStartsItsOwnLine) {
 // SIGSTOP cannot be caught, and dash leaves the terminal in the program's
 // mode. Continued in the background, the program gives the terminal back
 // if it is still exactly in that mode, and otherwise leaves whatever mode
-// is there alone (a line editor's, or its own with a change made by stty
-// from elsewhere); fg then brings the wait back in one-key mode. Such a
-// mode, found at fg, is never taken for the one to go back to.
-TEST(ConsoleJobs, ContinuedInTheBackgroundAfterSigstop) {
-    for (const bool someone_set_a_mode : {false, true}) {
-        SCOPED_TRACE(someone_set_a_mode ? "the mode changed meanwhile" : "nothing changed");
-        shell sh(dash);
-        ASSERT_TRUE(sh.at_the_wait(cases::division));
-        const pid_t job = sh.job();
-        ASSERT_GT(job, 0);
-        const std::size_t from = sh.mark();
-        kill(job, SIGSTOP);
-        ASSERT_TRUE(sh.terminal.read_until("Stopped", in(20s), from));
-        ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), from));
-        termios editor = sh.terminal.settings();  // or stty -ixon -icrnl from elsewhere
-        editor.c_iflag &= ~tcflag_t(IXON | ICRNL);
-        if (someone_set_a_mode) sh.terminal.set_settings(editor);
-        kill(job, SIGCONT);
-        if (someone_set_a_mode) {
-            std::this_thread::sleep_for(300ms);
-            EXPECT_TRUE(child::same_settings(editor, sh.terminal.settings())) << "changed from the background";
-        } else {
-            EXPECT_TRUE(sh.terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
-            EXPECT_TRUE(child::same_settings(sh.settled, sh.terminal.settings()));
-        }
-        sh.resumes_and_ends_on_a_key(cases::division);
-        if (someone_set_a_mode) {
-            termios kept = sh.settled;
-            kept.c_iflag &= ~tcflag_t(IXON | ICRNL);
-            EXPECT_TRUE(child::same_settings(kept, sh.terminal.settings()))
-                << "not the mode found before the stop, with the change kept";
-            sh.terminal.set_settings(sh.settled);
-        }
-        sh.expect_all_done();
+// is there alone; fg then brings the wait back in one-key mode. This
+// stops the shell's job with SIGSTOP, makes the change (if any) to the
+// terminal, notes its settings in at_sigcont and continues the job in the
+// background.
+void continue_in_the_background_after_sigstop(shell& sh, void (*change)(termios&),
+                                              termios& at_sigcont) {
+    ASSERT_TRUE(sh.at_the_wait(cases::division));
+    const pid_t job = sh.job();
+    ASSERT_GT(job, 0);
+    const std::size_t from = sh.mark();
+    kill(job, SIGSTOP);
+    ASSERT_TRUE(sh.terminal.read_until("Stopped", in(20s), from));
+    ASSERT_TRUE(sh.terminal.read_until("ready> ", in(20s), from));
+    if (change) {
+        termios changed = sh.terminal.settings();
+        change(changed);
+        sh.terminal.set_settings(changed);
     }
+    at_sigcont = sh.terminal.settings();
+    kill(job, SIGCONT);
+}
+
+TEST(ConsoleJobs, GivesItsModeBackWhenContinuedInTheBackground) {
+    shell sh(dash);
+    termios at_sigcont;
+    continue_in_the_background_after_sigstop(sh, nullptr, at_sigcont);
+    EXPECT_TRUE(sh.terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
+    EXPECT_TRUE(child::same_settings(sh.settled, sh.terminal.settings()));
+    sh.resumes_and_ends_on_a_key(cases::division);
+    sh.expect_all_done();
+}
+
+// A mode someone set meanwhile (a line editor's, or the wait's own with a
+// change made by stty from elsewhere) is left alone from the background,
+// and, found at fg, is never taken for the one to go back to.
+TEST(ConsoleJobs, LeavesAnotherModeAloneWhenContinuedInTheBackground) {
+    const auto no_flow_control_nor_crnl = [](termios& t) { t.c_iflag &= ~tcflag_t(IXON | ICRNL); };
+    shell sh(dash);
+    termios editor;
+    continue_in_the_background_after_sigstop(sh, no_flow_control_nor_crnl, editor);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(child::same_settings(editor, sh.terminal.settings())) << "changed from the background";
+    sh.resumes_and_ends_on_a_key(cases::division);
+    termios kept = sh.settled;
+    no_flow_control_nor_crnl(kept);
+    EXPECT_TRUE(child::same_settings(kept, sh.terminal.settings()))
+        << "not the mode found before the stop, with the change kept";
+    sh.terminal.set_settings(sh.settled);
+    sh.expect_all_done();
 }
 
 // Bash puts its own mode back when a job stops, SIGSTOP included; after
@@ -273,7 +295,7 @@ TEST(ConsoleJobs, SetsItsModeAgainAfterSigstopAndFg) {
 TEST(ConsoleJobs, AnIgnoredCtrlZDoesNotStop) {
     const auto& texts = cases::division;
     shell sh;
-    ASSERT_TRUE(sh.at_the_wait(texts, "2/3\n3/4\n",
+    ASSERT_TRUE(sh.at_the_wait(texts, "2/3\n3/4\n", texts.farewell,
                                "sh -c \"trap '' TSTP; exec " + quoted_program(texts) + "\""));
     const std::size_t from = sh.mark();
     sh.terminal.send("\x1a");
@@ -356,6 +378,28 @@ TEST(ConsoleJobs, EndsAtOnceWhereNobodySeesTheResult) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(sh.run("echo typed-2", "typed-2\r\n"));
     sh.expect_all_done();
+}
+
+// What is typed straight after the key is the shell's, whole: the wait
+// takes the key alone, never the keys of a command typed next at a
+// person's pace, under bash with its own line editor.
+TEST(ConsoleJobs, ACommandTypedRightAfterTheKeyRunsWhole) {
+    const std::string command = "echo ok''1\r";
+    for (const auto gap : {40ms, 80ms, 120ms}) {
+        SCOPED_TRACE(std::to_string(gap.count()) + " ms a key");
+        shell sh(bash_with_line_editing);
+        ASSERT_TRUE(sh.at_the_wait(cases::multiplication));
+        const std::size_t from = sh.mark();
+        sh.terminal.send(" ");
+        for (const char key : command) {
+            std::this_thread::sleep_for(gap);
+            sh.terminal.send(std::string(1, key));
+        }
+        EXPECT_TRUE(sh.terminal.read_until("ok1\r\n", in(10s), from))
+            << testing::PrintToString(sh.terminal.output().substr(from));
+        EXPECT_EQ(sh.terminal.output().find("not found", from), std::string::npos)
+            << testing::PrintToString(sh.terminal.output().substr(from));
+    }
 }
 
 // In a pipeline only the last program's output is on screen, so only it

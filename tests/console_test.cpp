@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,11 +36,18 @@ struct waiting_program {
     termios before;
     std::size_t shown_at_wait = 0;
 
+    // starting_in changes the terminal's settings before the program looks
+    // at them, as a shell's stty before it would.
     waiting_program(const cases::program_texts& texts, const std::string& typed,
                     const std::string& last_text, child::streams instead = {},
-                    const std::vector<std::string>& command = {})
+                    const std::vector<std::string>& command = {},
+                    void (*starting_in)(termios&) = nullptr)
         : terminal(command.empty() ? programs::command(texts) : command, {}, instead),
           before(terminal.settings()) {
+        if (starting_in) {
+            starting_in(before);
+            terminal.set_settings(before);
+        }
         EXPECT_TRUE(terminal.read_until(on_screen(cases::first_prompt), in(20s)));
         terminal.send(typed);
         EXPECT_TRUE(terminal.read_until(on_screen(last_text), in(20s))) << terminal.output();
@@ -192,11 +201,13 @@ TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
 }
 
 // A key that sends several bytes is one press, however they are spaced
-// within 200 ms, and a paste during the wait is swallowed whole: none of
-// it is left for the shell to print or run at its prompt.
+// within 200 ms, and a paste that ends the wait is swallowed whole, as it
+// comes in a burst: none of it is left for the shell to print or run at
+// its prompt.
 TEST(Console, SwallowsAllOfAKeyOrAPaste) {
     std::string paste = "k";
-    while (paste.size() < 3000) paste += "echo pasted line " + std::to_string(paste.size()) + "\n";
+    while (paste.size() < 4096) paste += "echo pasted line " + std::to_string(paste.size()) + "\n";
+    paste.resize(4096);
     struct {
         std::vector<std::string> parts;
         std::chrono::milliseconds pause;
@@ -207,8 +218,12 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
         {{"\xc3\xa9"}, 0ms},       // é in UTF-8
         {{"\x1b", "[B"}, 2ms},     // down arrow, split
         {{"\x1b", "[A"}, 170ms},   // up arrow over a slow link
+        {{"\x1b[15", "~"}, 170ms}, // F5, its final byte late
+        {{"\x1bO", "P"}, 170ms},   // F1, after SS3
+        {{"\xc3", "\xa9"}, 170ms}, // é, its second byte late
         {{paste}, 0ms},
-        {{paste.substr(0, 1000), paste.substr(1000)}, 20ms},
+        // A paste that a slow link brings in two parts, a few ms apart.
+        {{paste.substr(0, 1000), paste.substr(1000)}, 4ms},
     };
     for (const auto* texts : both) {
         for (const auto& key : keys) {
@@ -272,7 +287,17 @@ TEST(Console, EndingSignalsRestoreTheTerminal) {
         {nullptr, SIGUSR1},   {nullptr, SIGUSR2}, {nullptr, SIGALRM},  {nullptr, SIGPIPE},
         {nullptr, SIGVTALRM}, {nullptr, SIGPROF}, {nullptr, SIGXCPU},  {nullptr, SIGABRT},
         {nullptr, SIGSEGV},   {nullptr, SIGTRAP}, {nullptr, SIGRTMIN}, {nullptr, SIGRTMIN + 1},
-        {nullptr, SIGRTMAX},
+        {nullptr, SIGRTMAX},  {nullptr, SIGBUS},  {nullptr, SIGFPE},   {nullptr, SIGILL},
+        {nullptr, SIGSYS},    {nullptr, SIGXFSZ},
+#ifdef SIGPOLL
+        {nullptr, SIGPOLL},
+#endif
+#ifdef SIGPWR
+        {nullptr, SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+        {nullptr, SIGSTKFLT},
+#endif
     };
     for (const auto& way : ways) {
         for (const auto* texts : both) {
@@ -315,30 +340,50 @@ TEST(Console, IgnoredSignalsStayIgnored) {
 }
 
 // Someone else changes the terminal during the wait (stty from another
-// terminal, another program): the program undoes only its own changes,
-// and only while they are as it made them; a SIGCONT in between changes
-// nothing of this.
-TEST(Console, PutsBackOnlyWhatItChanged) {
+// terminal, another program): each of the four settings the wait changes
+// goes back to its value as found only if it is still as the wait set it,
+// and whatever else was changed stays; a SIGCONT in between changes
+// nothing of this. The run starts in min 5 time 3 (harmless with
+// canonical input), so that VMIN and VTIME as found differ from the
+// wait's own.
+TEST(Console, PutsBackEachSettingOnItsOwn) {
     using change = void (*)(termios&);
     struct {
         const char* what;
-        change made;
+        change made;        // by someone else, during the wait
         bool continued;     // a SIGCONT after the change
         const char* keys;   // what ends the wait after the change
-        bool left_as_made;  // the change undoes the wait's mode: left exactly so
+        change kept;        // what of it the terminal keeps at the end
     } const runs[] = {
-        {"-ixon", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, false, "k", false},
-        {"-ixon, then SIGCONT", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, true, "k", false},
-        {"erase ^H", [](termios& t) { t.c_cc[VERASE] = '\b'; }, true, "k", false},
-        {"a password prompt's icanon -echo",
-         [](termios& t) { t.c_lflag |= ICANON; t.c_lflag &= ~tcflag_t(ECHO); }, false, "k\r", true},
-        {"a line editor's -icanon echo -ixon",
-         [](termios& t) { t.c_lflag |= ECHO; t.c_iflag &= ~tcflag_t(IXON); }, true, "k", true},
+        {"nothing", [](termios&) {}, false, "k", [](termios&) {}},
+        {"icanon", [](termios& t) { t.c_lflag |= ICANON; }, false, "k\r", [](termios&) {}},
+        {"echo", [](termios& t) { t.c_lflag |= ECHO; }, false, "k", [](termios&) {}},
+        {"min 0", [](termios& t) { t.c_cc[VMIN] = 0; }, false, "k",
+         [](termios& t) { t.c_cc[VMIN] = 0; }},
+        {"time 2", [](termios& t) { t.c_cc[VTIME] = 2; }, false, "k",
+         [](termios& t) { t.c_cc[VTIME] = 2; }},
+        {"min 0 time 5", [](termios& t) { t.c_cc[VMIN] = 0; t.c_cc[VTIME] = 5; }, false, "k",
+         [](termios& t) { t.c_cc[VMIN] = 0; t.c_cc[VTIME] = 5; }},
+        {"-ixon", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, false, "k",
+         [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }},
+        {"-ixon, then SIGCONT", [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }, true, "k",
+         [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }},
+        {"erase ^H, then SIGCONT", [](termios& t) { t.c_cc[VERASE] = '\b'; }, true, "k",
+         [](termios& t) { t.c_cc[VERASE] = '\b'; }},
+        {"min 0, then SIGCONT", [](termios& t) { t.c_cc[VMIN] = 0; }, true, "k",
+         [](termios& t) { t.c_cc[VMIN] = 0; }},
+        {"a line editor's echo -ixon, then SIGCONT",
+         [](termios& t) { t.c_lflag |= ECHO; t.c_iflag &= ~tcflag_t(IXON); }, true, "k",
+         [](termios& t) { t.c_iflag &= ~tcflag_t(IXON); }},
     };
     const auto& texts = cases::division;
+    const auto min_5_time_3 = [](termios& t) {
+        t.c_cc[VMIN] = 5;
+        t.c_cc[VTIME] = 3;
+    };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
-        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
+        waiting_program program(texts, "2/3\n3/4\n", texts.farewell, {}, {}, min_5_time_3);
         termios changed = program.terminal.settings();
         run.made(changed);
         program.terminal.set_settings(changed);
@@ -349,10 +394,53 @@ TEST(Console, PutsBackOnlyWhatItChanged) {
         ASSERT_TRUE(end);
         EXPECT_EQ(end->exit_status, 0);
         termios expected = program.before;
-        run.made(expected);
-        if (run.left_as_made) expected = changed;
-        EXPECT_TRUE(child::same_settings(expected, program.terminal.settings()));
+        run.kept(expected);
+        const termios after = program.terminal.settings();
+        EXPECT_TRUE(child::same_settings(expected, after))
+            << "icanon " << bool(after.c_lflag & ICANON) << ", echo " << bool(after.c_lflag & ECHO)
+            << ", min " << int(after.c_cc[VMIN]) << ", time " << int(after.c_cc[VTIME]);
     }
+}
+
+// A resize of the terminal's window sends SIGWINCH, which is no reason to
+// end: the wait goes on in its one-key mode, and one key ends it.
+TEST(Console, KeepsWaitingThroughAResize) {
+    waiting_program program(cases::multiplication, "2/3\n3/4\n", cases::multiplication.farewell);
+    program.terminal.resize(40, 100);
+    program.terminal.resize(24, 80);
+    ASSERT_TRUE(program.keeps_waiting()) << "a resize ended the wait";
+    ASSERT_TRUE(program.terminal.wait_for_flags(0, ICANON | ECHO, in(1s))) << "one-key mode lost";
+    program.ends_on_a_key();
+}
+
+// Output on another terminal than the controlling one (prog > /dev/pts/B
+// started from A): the result is on B, where the keys do not come from,
+// so the program does not wait, and leaves its own terminal untouched.
+TEST(Console, DoesNotWaitWithOutputOnAnotherTerminal) {
+    int other_controller, other;
+    ASSERT_EQ(openpty(&other_controller, &other, nullptr, nullptr, nullptr), 0);
+    for (const auto* texts : both) {
+        SCOPED_TRACE(texts->program);
+        child::on_terminal program(programs::command(*texts), {}, {.out = other});
+        const termios before = program.settings();
+        program.send("2/3\n3/4\n");
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_TRUE(child::same_settings(before, program.settings()));
+        const std::string expected = on_screen(console::transcript(*texts, "2/3\n3/4\n"));
+        std::string shown;
+        char bytes[4096];
+        for (pollfd ready{other_controller, POLLIN, 0};
+             shown.size() < expected.size() && poll(&ready, 1, 2000) > 0;) {
+            const ssize_t got = read(other_controller, bytes, sizeof bytes);
+            if (got <= 0) break;
+            shown.append(bytes, std::size_t(got));
+        }
+        EXPECT_EQ(shown, expected);
+    }
+    close(other);
+    close(other_controller);
 }
 
 // A read error is on screen, on a line of its own, while the program
@@ -378,6 +466,37 @@ TEST(Console, ShowsAReadErrorBeforeTheKey) {
         ASSERT_TRUE(end);
         EXPECT_EQ(end->exit_status, 1);
         EXPECT_EQ(program.output().substr(before_key), "") << "the line was ended twice";
+    }
+}
+
+// With standard error in a file, the message is not on screen: the last
+// line stays open through the wait, which ends it once.
+TEST(Console, EndsTheLineOnceWhenTheErrorGoesElsewhere) {
+    for (const auto* texts : both) {
+        SCOPED_TRACE(texts->program);
+        const int directory = open("/", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(directory, 0);
+        std::FILE* errors = std::tmpfile();
+        ASSERT_NE(errors, nullptr);
+        child::on_terminal program(programs::command(*texts), {},
+                                   {.in = directory, .err = fileno(errors)});
+        close(directory);
+        ASSERT_TRUE(program.read_until(on_screen(texts->invalid), in(20s))) << program.output();
+        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(program.running()) << "did not wait for a key";
+        EXPECT_TRUE(program.output().ends_with(on_screen(texts->invalid)))
+            << testing::PrintToString(program.output());
+        const std::size_t before_key = program.output().size();
+        program.send("k");
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exit_status, 1);
+        EXPECT_EQ(program.output().substr(before_key), "\r\n");
+        char message[256] = {};
+        EXPECT_GT(pread(fileno(errors), message, sizeof message - 1, 0), 0);
+        EXPECT_EQ(std::string(message), std::string(texts->program) + ": read error: Is a directory\n");
+        std::fclose(errors);
     }
 }
 

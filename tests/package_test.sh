@@ -3,7 +3,8 @@
 # architecture against its programs' machine, that unpacking it puts every
 # file where Debian expects it, and what Debian's own tools say: lintian on
 # the package, hardening-check on the programs, desktop-file-validate on
-# the desktop entries; and the .tar.gz that a native build makes beside it.
+# the desktop entries. lintian, at its most demanding settings, must print
+# nothing at all: no tag of any level, pedantic and experimental ones too.
 # Usage: package_test.sh CPACK BUILD_DIR VERSION [DEB_ARCH]
 # DEB_ARCH is the target's Debian architecture in a cross build; empty or
 # absent, the build machine's.
@@ -55,11 +56,16 @@ done
 grep -q "^License: Expat" "$doc/copyright" || fail "no licence in the copyright file"
 
 lintian -I -E --pedantic "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian failed"; }
-! grep -E '^[EWI]: ' "$out/lintian.log" || fail "lintian has the tags above"
+# Run as root, lintian says so whatever the package; that line is about
+# the machine, not the package.
+if grep -vx 'running with root privileges is not recommended!' "$out/lintian.log"; then
+    fail "lintian printed the above"
+fi
 # hardening-check disassembles with objdump, which must be the target's.
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 if [ -z "$native" ] && command -v "$triplet-objdump" >/dev/null 2>&1; then
-    mkdir "$out/bin" && ln -s "$(command -v "$triplet-objdump")" "$out/bin/objdump"
+    mkdir "$out/bin"
+    ln -s "$(command -v "$triplet-objdump")" "$out/bin/objdump"
     PATH=$out/bin:$PATH
 fi
 # Control-flow protection needs a C library built for it to show.
@@ -67,9 +73,7 @@ hardening-check --nocfprotection "$root/usr/bin/fraction-multiplication" "$root/
     fail "not hardened"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entries"
 
-[ -n "$native" ] || { echo "package: 1 passed, 0 failed"; exit 0; }
-tarball=$(ls "$out"/*.tar.gz)
-for file in bin/fraction-division share/doc/fraction-calculators/LICENSE share/applications/fraction-division.desktop; do
-    tar -tzf "$tarball" | grep -q "/$file\$" || fail "no $file in the .tar.gz"
-done
+# The .deb is this build's only package.
+packages=$(cd "$out" && find . -maxdepth 1 \( -name '*.deb' -o -name '*.tar.*' -o -name '*.zip' \))
+[ "$packages" = "./$(basename "$deb")" ] || fail "packages beside the .deb: $packages"
 echo "package: 1 passed, 0 failed"

@@ -60,11 +60,6 @@ struct broken_stream {
     const char* under_wine;  // the same where Windows gives another reason
 };
 
-// Node, which runs the WebAssembly build, opens /dev/null in place of a
-// closed standard stream and ignores SIGPIPE before the program starts, so
-// the program can see neither.
-bool under_node() { return programs::setting("FRACTION_NODE_RUNNER", "") == "1"; }
-
 int open_or_close(const char* path, bool closed, int flags) {
     if (closed) return child::closed;
     return path ? open(path, flags | O_CLOEXEC) : -1;
@@ -86,7 +81,7 @@ TEST(Piped, ReportsFailedReadsAndWrites) {
     };
     for (const auto* texts : {&cases::multiplication, &cases::division}) {
         for (const auto& c : cases_of_failure) {
-            if (under_node() && (c.in_closed || c.out_closed)) continue;
+            if (programs::under_node() && (c.in_closed || c.out_closed)) continue;
             SCOPED_TRACE(std::string(texts->program) + ", " + c.what);
             const int input = open_or_close(c.in_path, c.in_closed, O_RDONLY);
             const int output = open_or_close(c.out_path, c.out_closed, O_WRONLY);
@@ -119,7 +114,7 @@ TEST(Piped, EndsBySigpipeWhenTheReaderIsGone) {
     close(ends[1]);
     const auto end = program.run("2/3\n3/4\n", in(20s));
     ASSERT_TRUE(end);
-    if (under_node()) {
+    if (programs::under_node()) {
         EXPECT_EQ(end->exit_status, 1);
         EXPECT_EQ(program.errors(), "fraction-multiplication: write error: Broken pipe\n");
     } else {

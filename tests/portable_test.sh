@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the portable .tar.gz with cpack and checks it: one folder named for
 # the machine, holding exactly both programs, their manual pages, LICENSE
-# and README; each program built for that machine, static (no interpreter,
-# nothing NEEDED), position-independent, with full RELRO, immediate binding
-# and a stack that is not executable; and each runs in an empty root, a
-# folder that holds the program alone, writing byte for byte what it
-# writes anywhere else.
+# and the user's README.txt; each program built for that machine, static
+# (no interpreter, nothing NEEDED), position-independent, with full RELRO,
+# immediate binding and a stack that is not executable; and each runs in
+# an empty root, a folder that holds the program alone, writing byte for
+# byte what it writes anywhere else.
 # Usage: portable_test.sh CPACK BUILD_DIR VERSION PROCESSOR LAUNCHER LIBRARY
 # LAUNCHER is empty for a native build, else qemu-user for the target, run
 # with the empty root as its only sysroot. LIBRARY is the static library
@@ -35,8 +35,8 @@ fail() { echo "portable: $*" >&2; exit 1; }
 name=fraction-calculators-$version-linux-$processor
 tarball=$out/$name.tar.gz
 [ -f "$tarball" ] || fail "no $name.tar.gz among: $(ls "$out")"
-files=$(tar -tzf "$tarball" | grep -v '/$' | sort | tr '\n' ' ')
-expected="$name/LICENSE $name/README.md $name/bin/fraction-division $name/bin/fraction-multiplication \
+files=$(tar -tzf "$tarball" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
+expected="$name/LICENSE $name/README.txt $name/bin/fraction-division $name/bin/fraction-multiplication \
 $name/share/man/man1/fraction-division.1.gz $name/share/man/man1/fraction-multiplication.1.gz "
 [ "$files" = "$expected" ] || fail "unexpected files: $files"
 tar -xzf "$tarball" -C "$out"

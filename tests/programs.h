@@ -1,9 +1,21 @@
 #pragma once
 
 // The programs under test: by default the ones this build made. The
-// environment can point at others, such as a Windows build run under wine:
-// FRACTION_PROGRAM_DIR, FRACTION_PROGRAM_SUFFIX, FRACTION_LAUNCHER, and
-// FRACTION_CRLF=1 where standard output is in text mode.
+// environment can point at others, such as the Windows build run under
+// wine or the WebAssembly build under node (tests/CMakeLists.txt sets
+// these for each suite; empty counts as unset):
+//
+//   FRACTION_PROGRAM_DIR     folder of the programs; default: this build's
+//   FRACTION_PROGRAM_SUFFIX  after each program's name: ".exe" for the
+//                            Windows build, ".js" for the WebAssembly one
+//   FRACTION_LAUNCHER        the command that starts each program, words
+//                            separated by spaces: qemu-user with its
+//                            options in a cross build (from its
+//                            CMAKE_CROSSCOMPILING_EMULATOR), wine, node;
+//                            default: none, the program starts itself
+//   FRACTION_CRLF=1          standard output is in text mode and writes
+//                            each line break as CR LF (Windows)
+//   FRACTION_NODE_RUNNER=1   the programs run under node (under_node())
 
 #include <cstdlib>
 #include <sstream>
@@ -32,6 +44,11 @@ inline std::vector<std::string> command(const cases::program_texts& texts) {
                     setting("FRACTION_PROGRAM_SUFFIX", ""));
     return words;
 }
+
+// Node, which runs the WebAssembly build, opens /dev/null in place of a
+// closed standard stream and ignores SIGPIPE before the program starts, so
+// the program can see neither.
+inline bool under_node() { return setting("FRACTION_NODE_RUNNER", "") == "1"; }
 
 // Each "\n" as "\r\n", as a terminal or a text-mode stream writes it.
 inline std::string with_crlf(const std::string& text) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Called with the records themselves, so that a compiler that sees through
+// Called with the ops themselves, so that a compiler that sees through
 // them may inline the pairing into the reduction, as it could in the
 // dialogue: the rounding must not depend on the call staying a call.
 fraction::fraction paired_and_reduced(const fraction::fraction_op& op, fraction::fraction first,

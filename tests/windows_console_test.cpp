@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "dialogue_cases.h"
@@ -95,6 +99,185 @@ bool screen_shows(child::on_terminal& program, const std::string& text,
         program.read_until("\x1b", in(50ms), program.output().size());
     }
     return true;
+}
+
+// Where a typed key goes is seen on the screen, with cmd as the one who
+// reads the console after the program: a batch file in a folder of its
+// own, which cmd runs on a terminal the test owns.
+class batch_file {
+public:
+    // Each line of the file; the program is where a line says "%program%".
+    batch_file(const cases::program_texts& texts, const std::vector<std::string>& lines) {
+        std::string folder = programs::setting("TMPDIR", "/tmp") + "/batch-XXXXXX";
+        if (!mkdtemp(folder.data())) return;
+        folder_ = folder;
+        const auto words = programs::command(texts);
+        launcher_.assign(words.begin(), words.end() - 1);
+        std::string program(1, '"');
+        program += windows_path(words.back());
+        program += '"';
+        std::ofstream file(path());
+        file << "@echo off\r\n";
+        for (std::string line : lines) {
+            if (const auto at = line.find("%program%"); at != std::string::npos)
+                line.replace(at, 9, program);
+            file << line << "\r\n";
+        }
+    }
+    ~batch_file() {
+        if (folder_.empty()) return;
+        std::remove(path().c_str());
+        rmdir(folder_.c_str());
+    }
+
+    bool made() const { return !folder_.empty(); }
+    std::vector<std::string> command() const {
+        auto words = launcher_;
+        words.insert(words.end(), {"cmd", "/c", windows_path(path())});
+        return words;
+    }
+
+private:
+    std::string path() const { return folder_ + "/run.bat"; }
+    // Wine's drive Z: is the root of the file system.
+    static std::string windows_path(std::string unix_path) {
+        for (char& c : unix_path)
+            if (c == '/') c = '\\';
+        return "Z:" + unix_path;
+    }
+
+    std::string folder_;
+    std::vector<std::string> launcher_;
+};
+
+// NUL is a character device, as the console is, and wine gives a
+// descriptor of /dev/null the same type; neither shows the result, so
+// the program ends without a key.
+TEST(WindowsConsole, DoesNotWaitWithOutputToNul) {
+    batch_file to_nul(cases::multiplication, {"%program% > NUL", "echo ended"});
+    ASSERT_TRUE(to_nul.made());
+    const int dev_null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(dev_null, 0);
+    struct {
+        const char* what;
+        std::vector<std::string> command;
+        child::streams instead;
+    } const runs[] = {
+        {"cmd's > NUL", to_nul.command(), {}},
+        {"> /dev/null", programs::command(cases::multiplication), {.out = dev_null}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        child::on_terminal program(run.command, {}, run.instead);
+        ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
+        program.send("2/3\r3/4\r");
+        const auto end = program.wait(in(30s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->exit_status, 0);
+    }
+    close(dev_null);
+}
+
+// The C runtime has no errno for a pipe whose reader is gone, and calls
+// it an invalid argument; the message says what happened, whether the
+// reader was never there or goes after a little, as head -c 10 does.
+TEST(WindowsConsole, ReportsABrokenPipeAsSuch) {
+    for (const std::size_t taken : {0u, 10u}) {
+        SCOPED_TRACE(testing::Message() << "the reader takes " << taken << " bytes");
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        if (taken == 0) close(ends[0]);
+        child::piped program(programs::command(cases::multiplication), {.out = ends[1]});
+        close(ends[1]);
+        if (taken > 0) {
+            char bytes[16];
+            for (std::size_t got = 0; got < taken;) {
+                pollfd output{ends[0], POLLIN, 0};
+                ASSERT_EQ(poll(&output, 1, 30'000), 1) << "nothing written";
+                const ssize_t n = read(ends[0], bytes, taken - got);
+                ASSERT_GT(n, 0);
+                got += std::size_t(n);
+            }
+            close(ends[0]);
+        }
+        const auto end = program.run("2/3\n3/4\n", in(30s));
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->exit_status, 1);
+        EXPECT_EQ(program.errors(),
+                  programs::as_written("fraction-multiplication: write error: Broken pipe\n"));
+    }
+}
+
+// A batch file that runs the program, then has cmd read a line and show
+// it in brackets. The screen says "ended" once the program has.
+std::vector<std::string> then_cmd_reads_a_line() {
+    return {"%program%", "echo ended", "set /p line=", "echo [%line%]"};
+}
+
+// Answers the two prompts. The wait drops what is in the console's input
+// buffer when it starts, a little after the last text is on screen;
+// nothing shows when it has, so the key comes a while later.
+void answer_the_prompts(child::on_terminal& program) {
+    ASSERT_TRUE(program.wait_for_flags(0, ICANON, in(30s)));
+    program.send("2/3\r3/4\r");
+    ASSERT_TRUE(screen_shows(program, "<--------------------<", in(30s))) << program.output();
+    std::this_thread::sleep_for(500ms);
+}
+
+// A paste that ends the wait comes as a burst: the key and all that comes
+// with it are the wait's, and none of it reaches cmd, which gets the line
+// typed after the program has ended, whole.
+TEST(WindowsConsole, DropsAPasteThatEndsTheWait) {
+    std::string four_kilobytes = "z";
+    while (four_kilobytes.size() < 4096) four_kilobytes += "echo PASTED & ";
+    four_kilobytes += "\r";
+    struct {
+        const char* what;
+        std::string pasted;
+    } const runs[] = {
+        {"a key and a line", "zecho PASTED\r"},
+        {"an arrow, two codes, and a line", "\x1b[Aecho PASTED\r"},
+        {"4 KB", four_kilobytes},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        batch_file script(cases::multiplication, then_cmd_reads_a_line());
+        ASSERT_TRUE(script.made());
+        child::on_terminal program(script.command());
+        answer_the_prompts(program);
+        const std::size_t before_paste = program.output().size();
+        program.send(run.pasted);
+        ASSERT_TRUE(screen_shows(program, "ended", in(30s))) << program.output();
+        program.send("typed\r");
+        const auto end = program.wait(in(30s));
+        ASSERT_TRUE(end) << visible(program.output().substr(before_paste));
+        const std::string shown = visible(program.output().substr(before_paste));
+        EXPECT_NE(shown.find("[typed]"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("PASTED"), std::string::npos) << shown;
+    }
+}
+
+// One key ends the wait; a line typed right after it, as fast as a person
+// types, is cmd's, every key of it.
+TEST(WindowsConsole, LeavesWhatIsTypedAfterTheKeyToCmd) {
+    for (const auto pace : {40ms, 80ms, 120ms}) {
+        SCOPED_TRACE(testing::PrintToString(pace.count()) + " ms a key");
+        batch_file script(cases::multiplication, then_cmd_reads_a_line());
+        ASSERT_TRUE(script.made());
+        child::on_terminal program(script.command());
+        answer_the_prompts(program);
+        const std::size_t before_key = program.output().size();
+        for (const char key : std::string("ztyped\r")) {
+            program.send(std::string(1, key));
+            std::this_thread::sleep_for(pace);
+        }
+        const auto end = program.wait(in(30s));
+        ASSERT_TRUE(end) << visible(program.output().substr(before_key));
+        const std::string shown = visible(program.output().substr(before_key));
+        EXPECT_NE(shown.find("[typed]"), std::string::npos) << shown;
+    }
 }
 
 // With the console as its output, keys typed ahead, a whole empty line

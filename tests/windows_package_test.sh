@@ -1,6 +1,7 @@
 #!/bin/sh
 # Unpacks the Windows .zip for the wine tests and checks what it holds:
-# both programs, the licence and the README, in one folder; programs
+# both programs, the licence and the README, in one folder, those two as
+# Windows text files (CR LF line endings, for Notepad); the programs
 # stripped, with address-space randomisation (64-bit), no executable data,
 # and no DLLs beyond the system's own.
 # Usage: windows_package_test.sh ZIP INTO OBJDUMP
@@ -12,9 +13,12 @@ rm -rf "$into"
 mkdir -p "$into"
 (cd "$into" && cmake -E tar xf "$zip")
 folder=$into/$(basename "$zip" .zip)
-left=$(cd "$folder" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./LICENSE ./README.md ./fraction-division.exe ./fraction-multiplication.exe " ] ||
+left=$(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "./LICENSE.txt ./README.txt ./fraction-division.exe ./fraction-multiplication.exe " ] ||
     fail "unexpected files: $left"
+for text in LICENSE.txt README.txt; do
+    awk '!/\r$/ { bare = 1 } END { exit bare }' "$folder/$text" || fail "$text has lines without CR LF"
+done
 for program in fraction-multiplication fraction-division; do
     headers=$("$objdump" -p "$folder/$program.exe")
     for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do

@@ -4,6 +4,9 @@
 // or any static server with nothing else beside it.
 //
 // node make_page.js OUT TEMPLATE PAGE_CSS PAGE_JS TERMINAL_DIR PROGRAM.js...
+//
+// PAGE_JS is the page's own scripts in the order they run, as one list
+// separated by semicolons (the form a CMake list takes).
 const fs = require('fs');
 const path = require('path');
 
@@ -33,6 +36,11 @@ function programElements(file) {
   ];
 }
 
+// The page's own scripts go in without the lines that are only a comment:
+// they are a good part of the scripts' size, and the page has a limit.
+// (None of those scripts has a string or template that spans lines.)
+const pageScript = (file) => read(file).replace(/^[ \t]*\/\/.*\n/gm, '');
+
 // The terminal's source map is not shipped, and a reference to it would
 // only send a browser's developer tools looking.
 const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
@@ -44,7 +52,7 @@ const parts = {
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
   // The benchmark's floor page keeps the terminal's element alone.
   '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
-    scriptElement(read(path.join(__dirname, 'program_loader.js'))), scriptElement(read(pageJs))].join('\n'),
+    ...pageJs.split(';').map((file) => scriptElement(pageScript(file)))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

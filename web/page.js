@@ -5,54 +5,31 @@
 // sends; for the final key wait, what was typed before is dropped and the
 // next key, not echoed, ends it.
 (function () {
+  // Each program with the sign its answer card shows.
   const programs = {
-    'fraction-multiplication': (options) => fractionProgram('fraction-multiplication', options),
-    'fraction-division': (options) => fractionProgram('fraction-division', options),
+    'fraction-multiplication': {
+      factory: (options) => fractionProgram('fraction-multiplication', options), operation: '\u00d7',
+    },
+    'fraction-division': { factory: (options) => fractionProgram('fraction-division', options), operation: '\u00f7' },
   };
-  // Wide enough that the longest result line (eight numbers of twelve
-  // characters, tabs between) never wraps where the screen has the room.
-  const wideColumns = 132;
-  const rows = 30;
-  const smallestWideFont = 11;
-  const largestFont = 16;
-  const narrowFont = 14;
-  const fontFamily = '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace';
 
   const body = document.body;
+  const main = document.querySelector('main');
   const screen = document.getElementById('terminal');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const choices = document.querySelectorAll('button.program');
+  const chooserStatus = status.textContent;
+  const chooserTitle = document.title;
+  const answer = answerCard.create(document.getElementById('answer'));
+  const fit = terminalFit.create(screen, main);
 
-  // A monospace cell is this many font sizes wide.
-  function cellWidthPerFontSize() {
-    const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px';
-    probe.style.fontFamily = fontFamily;
-    probe.textContent = 'W'.repeat(50);
-    document.body.appendChild(probe);
-    const width = probe.getBoundingClientRect().width / 50 / 100;
-    probe.remove();
-    return width || 0.6;
-  }
-  const cellRatio = cellWidthPerFontSize() * 1.03;
-
-  // All the columns at a readable size where they fit; on a phone, fewer
-  // columns at a size to read, and long lines wrap.
-  function layout() {
-    const style = getComputedStyle(screen);
-    const width = screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const wideFont = Math.floor((width / (wideColumns * cellRatio)) * 2) / 2;
-    if (wideFont >= smallestWideFont) return { cols: wideColumns, fontSize: Math.min(wideFont, largestFont) };
-    return { cols: Math.max(20, Math.floor(width / (narrowFont * cellRatio))), fontSize: narrowFont };
-  }
-
-  const initial = layout();
+  const initial = fit.initial();
   const term = new Terminal({
     cols: initial.cols,
-    rows: rows,
+    rows: initial.rows,
     fontSize: initial.fontSize,
-    fontFamily: fontFamily,
+    fontFamily: fit.fontFamily,
     convertEol: true,
     screenReaderMode: true,
     cursorBlink: true,
@@ -60,14 +37,23 @@
     theme: { background: '#10141b', foreground: '#e8ebf0', cursor: '#f0c040' },
   });
   term.open(screen);
-  window.addEventListener('resize', () => {
-    const next = layout();
-    if (next.fontSize !== term.options.fontSize) term.options.fontSize = next.fontSize;
-    if (next.cols !== term.cols) term.resize(next.cols, rows);
-  });
+  // How to leave the terminal is said beside it, and to whoever lands in it.
+  term.textarea.setAttribute('aria-describedby', 'terminal-help');
+
+  const refit = fit.follow(term, () => body.dataset.state !== 'choosing');
   // A tap on the terminal, its margin included, focuses its input, which
   // brings up a phone's keyboard.
   screen.addEventListener('pointerup', () => term.focus());
+
+  // Tab is a character for the programs, as in any terminal, so only
+  // Shift+Tab leaves the terminal while one runs; it is never sent, and a
+  // key wait goes on. With no program running, Tab moves on as well. Caught
+  // on the way down, before the terminal sees the key. (WebKitGTK names
+  // Shift+Tab "Unidentified"; its key code is still the Tab key's.)
+  screen.addEventListener('keydown', (event) => {
+    if (!(event.key === 'Tab' || event.keyCode === 9) || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.shiftKey || !run) event.stopPropagation();
+  }, true);
 
   const encoder = new TextEncoder();
   const endOfInput = new Uint8Array(0);
@@ -83,7 +69,29 @@
   let pendingKey = null;
   let termUsed = false;  // anything written to the terminal since the page opened
 
-  function setState(state) { body.dataset.state = state; }
+  // The page's state, on body.dataset.state, and the words the line under
+  // the terminal says for it:
+  //   choosing         no program runs; the chooser's words
+  //   starting         a program is being loaded
+  //   reading          the program waits for a line
+  //   running          the program works on what it read (no new words)
+  //   waiting-for-key  the program waits for its one key to finish
+  //   ended            the run is over (its words say how, from finish)
+  const says = {
+    starting: (name) => `${name} is starting.`,
+    reading: (name) => `${name} is reading a fraction: type it in the terminal, then press Enter.`,
+    'waiting-for-key': (name) => `${name} is waiting for a key: press any key in the terminal to finish.`,
+  };
+
+  function tell(text) {
+    if (status.textContent !== text) status.textContent = text;
+  }
+
+  function setState(state) {
+    body.dataset.state = state;
+    if (run && says[state]) tell(says[state](run.name));
+    if (state === 'waiting-for-key' && answer.show(programs[run.name].operation)) refit();
+  }
 
   function echo(text) { term.write(text); }
 
@@ -171,7 +179,11 @@
   function consoleFor(thisRun) {
     const never = new Promise(() => {});
     return {
-      write(bytes) { if (run === thisRun) term.write(bytes); },
+      write(bytes) {
+        if (run !== thisRun) return;
+        answer.add(bytes);
+        term.write(bytes);
+      },
       read(room) {
         if (run !== thisRun) return never;
         return new Promise((resolve) => {
@@ -197,10 +209,30 @@
     run = null;
     ended = thisRun.name;
     pendingRead = pendingKey = null;
-    status.textContent = `${thisRun.name} ${how}. Press Enter or the button to run it again.`;
+    setState('ended');
+    tell(`${thisRun.name} ${how}. Press Enter or the button to run it again.`);
     again.textContent = `Run ${thisRun.name} again`;
     again.hidden = false;
-    setState('ended');
+    answer.show(programs[thisRun.name].operation);
+    refit();
+  }
+
+  // Whatever runs is left, never to be answered, and nothing is picked.
+  function choose() {
+    run = null;
+    ended = null;
+    editing = [];
+    sent = [];
+    pendingRead = pendingKey = null;
+    setState('choosing');
+    for (const choice of choices) choice.setAttribute('aria-pressed', 'false');
+    document.title = chooserTitle;
+    tell(chooserStatus);
+    again.hidden = true;
+    answer.clear();
+    term.reset();
+    if (screen.contains(document.activeElement)) choices[0].focus();
+    refit();
   }
 
   // The program comes first and the page's own signs of the run after it,
@@ -215,18 +247,19 @@
     sent = [];
     pendingRead = pendingKey = null;
     setState('starting');
+    answer.clear();
     if (termUsed) term.reset();
     termUsed = true;
     try {
-      const program = await programs[name]({ terminal: consoleFor(thisRun) });
+      const program = await programs[name].factory({ terminal: consoleFor(thisRun) });
       if (run !== thisRun) return;
       setState('running');
       const exited = program.ccall('main', 'number', [], [], { async: true });
       for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
-      document.title = `${name} · Fraction calculators`;
-      status.textContent = `${name} is running in the terminal above.`;
+      document.title = `${name} \u00b7 ${chooserTitle}`;
       again.hidden = true;
       term.focus();
+      refit();
       const exitStatus = await exited;
       finish(thisRun, exitStatus === 0 ? 'has ended' : `has ended with status ${exitStatus}`);
     } catch (error) {
@@ -234,9 +267,24 @@
     }
   }
 
-  function startFromAddress() {
-    const name = decodeURIComponent(location.hash.slice(1));
-    if (Object.hasOwn(programs, name)) start(name);
+  // The program the address names, if it names one: anything else, a
+  // malformed escape included, names none.
+  function programInAddress() {
+    let name;
+    try {
+      name = decodeURIComponent(location.hash.slice(1));
+    } catch {
+      return null;
+    }
+    return Object.hasOwn(programs, name) ? name : null;
+  }
+
+  // The page follows its address: a program's name runs it, anything else
+  // (back to the page's own address, say) ends the run and shows the chooser.
+  function followAddress() {
+    const name = programInAddress();
+    if (name) start(name);
+    else if (body.dataset.state !== 'choosing') choose();
   }
 
   for (const choice of choices) {
@@ -248,6 +296,6 @@
     });
   }
   again.addEventListener('click', () => { if (ended) start(ended); });
-  window.addEventListener('hashchange', startFromAddress);
-  startFromAddress();
+  window.addEventListener('hashchange', followAddress);
+  followAddress();
 })();

@@ -4,15 +4,33 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef _WIN32
+#include <winerror.h>
+
+#include <cstdlib>  // _doserrno
+#endif
 
 #include "fraction/key_wait.h"
 #include "fraction/lowest_terms.h"
+#include "fraction/sign_rule.h"
 
 namespace fraction {
 namespace {
 
 constexpr char first_prompt[] = "\n\n ENTER 1st FRACTION NUMBER (p/q): =";
 constexpr char second_prompt[] = "\n\n ENTER 2nd FRACTION NUMBER (p/q): =";
+
+// The Windows C runtime has no errno for a pipe whose reader has gone and
+// says EINVAL, keeping the system's own reason in _doserrno; the message
+// names what happened, as elsewhere. Called right after the failure.
+int named_errno(int e) {
+#ifdef _WIN32
+    if (e == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE ||
+                        _doserrno == ERROR_PIPE_NOT_CONNECTED))
+        return EPIPE;
+#endif
+    return e;
+}
 
 // A stream's first failure, with errno as it was then: by the end of the
 // run, errno says nothing about it any more.
@@ -24,7 +42,7 @@ struct failure {
     void note(int e) {
         if (seen) return;
         seen = true;
-        error = e;
+        error = named_errno(e);
     }
 };
 
@@ -127,15 +145,6 @@ private:
     failure read_failure_;
     failure write_failure_;
 };
-
-// Negation is exact, so the fraction keeps its value: 1/-2.5 is -1/2.5.
-// A strict less-than leaves -0 and NaN alone.
-void move_sign_to_numerator(float& num, float& dnum) {
-    if (dnum < 0) {
-        num = -num;
-        dnum = -dnum;
-    }
-}
 
 }  // namespace
 

@@ -1,21 +1,50 @@
+// The key wait on a POSIX terminal.
+//
+// The wait borrows the controlling terminal and keeps track of it through
+// three states:
+//
+//   mode on      In the foreground, with ICANON and ECHO off, VMIN 1 and
+//                VTIME 0; the ending signals are caught so that they put
+//                the terminal back before the process ends.
+//   handed back  Stopped (Ctrl-Z, SIGTTIN, SIGTTOU) or in the background:
+//                the terminal is as found, save what someone else set
+//                meanwhile; the ending signals have their own action again,
+//                so that a kill ends even a stopped job at once.
+//   put back     The wait is over: the terminal is as found, save what
+//                someone else set meanwhile, and every handler is gone.
+//
+// The transitions:
+//
+//   start, in the foreground        -> mode on (typed-ahead input dropped)
+//   start, in the background        -> handed back; the read stops the job
+//   Ctrl-Z, SIGTTIN, SIGTTOU        -> handed back, then stopped; on fg
+//                                      -> mode on
+//   SIGSTOP (not caught) then SIGCONT
+//     in the background             -> handed back, only if the terminal
+//                                      is still exactly in the wait's mode
+//     in the foreground             -> mode on: kept while canonical mode
+//                                      stays off, set anew if the shell
+//                                      reset the terminal
+//   an ending signal, mode on       -> put back, then ended by that signal
+//   a key, or the terminal gone     -> put back
+//
+// Whenever the terminal is handed back or put back with standard output's
+// last line open, that line is ended, once.
+
 #include "fraction/key_wait.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "key_read_posix.h"
+#include "one_key_mode_posix.h"
+
 namespace fraction {
 namespace {
-
-// How far apart the bytes of one key may come (an arrow over a slow link),
-// and how long a held key or a long paste may keep the program draining.
-constexpr int key_gap_ms = 200;
-constexpr int drain_limit_ms = 1000;
 
 // The signals that end the process by default, the catchable ones; the
 // real-time signals are added at run time.
@@ -48,56 +77,34 @@ bool ends_the_process(int sig) {
     return false;
 }
 
-// What the signal handlers share with the wait, set up before any handler
-// is installed. Everything here and below that runs in a handler is
+// Caught for the whole wait, in the background too.
+constexpr int job_control_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+
+// Everything the signal handlers share with the wait. It is filled in
+// with the terminal's signals blocked, before any handler is installed,
+// and changed afterwards only by the handlers, which block each other,
+// or with those signals blocked. All that runs in a handler is
 // async-signal-safe.
-volatile sig_atomic_t tty_fd = -1;
-volatile sig_atomic_t mode_is_set = 0;  // the terminal is in the mode set here
-volatile sig_atomic_t line_open = 0;    // standard output's last line has no end yet
-bool found_known = false;  // as_found holds what this wait found
-termios as_found;  // the terminal as it was before the wait changed it
-termios one_key;   // the mode as the terminal took it
-// How each signal was handled when the wait began, and which of them the
-// wait catches: those that end the process, unless they were ignored.
-struct sigaction previous[NSIG];
-bool guarded[NSIG];
-bool stop_caught[NSIG];  // the job-control stops the wait catches
-// Blocked while any handler runs, and while the wait changes what they
-// share; see terminal_signals().
-sigset_t terminal_set;
+struct shared_state {
+    volatile sig_atomic_t tty_fd = -1;
+    volatile sig_atomic_t mode_on = 0;    // the terminal is in the mode set here
+    volatile sig_atomic_t line_open = 0;  // standard output's last line has no end yet
+    bool found_known = false;             // as_found holds what this wait found
+    termios as_found{};                   // the terminal before the wait changed it
+    termios one_key{};                    // the wait's mode, as the terminal took it
+    // How each signal was handled when the wait began, and which of them
+    // the wait catches: those that end the process, unless ignored, and
+    // the job-control stops, unless ignored.
+    struct sigaction previous[NSIG]{};
+    bool guarded[NSIG]{};
+    bool stop_caught[NSIG]{};
+    // Blocked while any handler runs; see terminal_signals().
+    sigset_t terminal_set{};
+};
+
+shared_state wait_state;
 
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-
-// The wait changes these and nothing else: the canonical-mode and echo
-// flags, VMIN and VTIME.
-constexpr tcflag_t changed_flags = ICANON | ECHO;
-
-bool our_changes_hold(const termios& now) {
-    return (now.c_lflag & changed_flags) == (one_key.c_lflag & changed_flags) &&
-           now.c_cc[VMIN] == one_key.c_cc[VMIN] && now.c_cc[VTIME] == one_key.c_cc[VTIME];
-}
-
-bool looks_like_one_key(const termios& now) {
-    return (now.c_lflag & changed_flags) == 0 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
-}
-
-// Takes back only what the wait changed; whatever else someone set in
-// the meantime (stty -ixon from another terminal, say) stays.
-termios with_our_changes_undone(termios now) {
-    now.c_lflag = (now.c_lflag & ~changed_flags) | (as_found.c_lflag & changed_flags);
-    now.c_cc[VMIN] = as_found.c_cc[VMIN];
-    now.c_cc[VTIME] = as_found.c_cc[VTIME];
-    return now;
-}
-
-bool same_mode(const termios& a, const termios& b) {
-    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-        a.c_lflag != b.c_lflag)
-        return false;
-    for (int i = 0; i < NCCS; ++i)
-        if (a.c_cc[i] != b.c_cc[i]) return false;
-    return true;
-}
 
 // Handlers run with every signal that concerns the terminal blocked, so
 // they never interleave. SIGTTOU among them: a handler only changes the
@@ -108,10 +115,7 @@ sigset_t terminal_signals() {
     sigemptyset(&all);
     for (int sig = 1; sig < NSIG; ++sig)
         if (ends_the_process(sig)) sigaddset(&all, sig);
-    sigaddset(&all, SIGTSTP);
-    sigaddset(&all, SIGTTIN);
-    sigaddset(&all, SIGTTOU);
-    sigaddset(&all, SIGCONT);
+    for (const int sig : job_control_signals) sigaddset(&all, sig);
     return all;
 }
 
@@ -119,7 +123,7 @@ void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    action.sa_mask = terminal_set;
+    action.sa_mask = wait_state.terminal_set;
     (void)sigaction(sig, &action, nullptr);
 }
 
@@ -131,69 +135,66 @@ void end_by_signal(int sig);
 // even a stopped job at once.
 void guard_ending_signals() {
     for (int sig = 1; sig < NSIG; ++sig)
-        if (guarded[sig]) catch_signal(sig, end_by_signal);
+        if (wait_state.guarded[sig]) catch_signal(sig, end_by_signal);
 }
 
 void unguard_ending_signals() {
     for (int sig = 1; sig < NSIG; ++sig)
-        if (guarded[sig]) (void)sigaction(sig, &previous[sig], nullptr);
+        if (wait_state.guarded[sig]) (void)sigaction(sig, &wait_state.previous[sig], nullptr);
 }
 
-// One key at a time, without echo; the signal keys stay on, so Ctrl-C,
-// Ctrl-\ and Ctrl-Z act as they do anywhere else. Only from the
-// foreground: from the background a mode change would disturb whoever has
-// the terminal now. Whatever was typed before is dropped in the same step,
-// so that only a fresh key ends the wait and no key sent once the mode is
-// on can be lost.
+// Handed back or put back -> mode on. One key at a time, without echo;
+// the signal keys stay on, so Ctrl-C, Ctrl-\ and Ctrl-Z act as they do
+// anywhere else. Only from the foreground: from the background a mode
+// change would disturb whoever has the terminal now. Whatever was typed
+// before is dropped in the same step, so that only a fresh key ends the
+// wait and no key sent once the mode is on can be lost.
 bool enter_mode() {
-    const int fd = tty_fd;
-    if (fd < 0 || mode_is_set || !in_foreground(fd)) return false;
+    shared_state& s = wait_state;
+    const int fd = s.tty_fd;
+    if (fd < 0 || s.mode_on || !in_foreground(fd)) return false;
     termios now;
     if (tcgetattr(fd, &now) != 0) return false;
     // A stop that could not be caught may have left this wait's own mode
     // on the terminal: that is never the mode to go back to.
-    if (!found_known || !looks_like_one_key(now)) {
-        as_found = now;
-        found_known = true;
+    if (!s.found_known || !looks_like_one_key(now)) {
+        s.as_found = now;
+        s.found_known = true;
     }
-    termios wanted = now;
-    wanted.c_lflag &= ~changed_flags;
-    wanted.c_cc[VMIN] = 1;
-    wanted.c_cc[VTIME] = 0;
+    const termios wanted = with_the_wait_mode(now);
     guard_ending_signals();
     if (tcsetattr(fd, TCSAFLUSH, &wanted) != 0) {
         unguard_ending_signals();
         return false;
     }
-    if (tcgetattr(fd, &one_key) != 0) one_key = wanted;
-    mode_is_set = 1;
+    if (tcgetattr(fd, &s.one_key) != 0) s.one_key = wanted;
+    s.mode_on = 1;
     return true;
 }
 
-// Puts the terminal back. From the foreground, only the wait's own changes
-// and only while they are still as it made them: another program on the
-// same terminal may have set a mode of its own since, and that is left
-// alone. From the background (continued after a stop that could not be
-// caught), only when the terminal is exactly in the wait's mode: a shell's
-// line editor at its prompt has a one-key mode of its own.
+// Mode on -> handed back or put back. From the foreground, each of the
+// wait's own changes that still holds is undone. From the background
+// (continued after a stop that could not be caught), only when the
+// terminal is exactly in the wait's mode: a shell's line editor at its
+// prompt has a one-key mode of its own.
 void leave_mode() {
-    const int fd = tty_fd;
-    if (fd < 0 || !mode_is_set) return;
+    shared_state& s = wait_state;
+    const int fd = s.tty_fd;
+    if (fd < 0 || !s.mode_on) return;
     termios now;
-    if (tcgetattr(fd, &now) == 0 &&
-        (in_foreground(fd) ? our_changes_hold(now) : same_mode(now, one_key))) {
-        const termios back = with_our_changes_undone(now);
+    if (tcgetattr(fd, &now) == 0 && (in_foreground(fd) || same_mode(now, s.one_key))) {
+        const termios back = with_the_wait_changes_undone(now, s.one_key, s.as_found);
         if (!same_mode(back, now)) (void)tcsetattr(fd, TCSANOW, &back);
     }
-    mode_is_set = 0;
+    s.mode_on = 0;
     unguard_ending_signals();
 }
 
 // The shell's notice of a stop or an end, and its prompt, start on a line
 // of their own; once, however often the terminal is handed back.
 void end_line() {
-    if (!line_open) return;
-    line_open = 0;
+    if (!wait_state.line_open) return;
+    wait_state.line_open = 0;
     // Nothing to be done here if it fails: the dialogue sees a broken
     // standard output at its close.
     if (write(STDOUT_FILENO, "\n", 1) < 0) return;
@@ -249,27 +250,29 @@ void catch_stop(int sig) {
     struct sigaction action {};
     action.sa_sigaction = suspend;
     action.sa_flags = SA_RESTART | SA_SIGINFO;
-    action.sa_mask = terminal_set;
+    action.sa_mask = wait_state.terminal_set;
     (void)sigaction(sig, &action, nullptr);
 }
 
 // Continued: by fg the mode goes on again, by bg or a kill it does not. A
 // stop that could not be caught (SIGSTOP) left the mode on the terminal.
 // Continued in the background, the program gives it back at once if
-// nobody has changed it since; in the foreground, it keeps its mode if its
-// own changes still hold, and sets it again if the shell has reset the
-// terminal in the meantime.
+// nobody has changed it since. In the foreground, it keeps its mode while
+// canonical mode stays off, and sets it again if the shell has reset the
+// terminal in the meantime (with canonical mode on, no key could end the
+// wait before Enter).
 void resume(int) {
+    shared_state& s = wait_state;
     const int saved_errno = errno;
-    const int fd = tty_fd;
-    if (stop_caught[SIGTTIN]) catch_stop(SIGTTIN);
-    if (stop_caught[SIGTTOU]) catch_stop(SIGTTOU);
+    const int fd = s.tty_fd;
+    if (s.stop_caught[SIGTTIN]) catch_stop(SIGTTIN);
+    if (s.stop_caught[SIGTTOU]) catch_stop(SIGTTOU);
     termios now;
-    if (mode_is_set && fd >= 0) {
+    if (s.mode_on && fd >= 0) {
         if (!in_foreground(fd)) {
             leave_mode();
-        } else if (tcgetattr(fd, &now) != 0 || !our_changes_hold(now)) {
-            mode_is_set = 0;
+        } else if (tcgetattr(fd, &now) != 0 || (now.c_lflag & ICANON) != 0) {
+            s.mode_on = 0;
             unguard_ending_signals();
         }
     }
@@ -277,13 +280,10 @@ void resume(int) {
     errno = saved_errno;
 }
 
-// Caught for the whole wait, in the background too.
-constexpr int job_control_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
-
 // Blocks the terminal's signals for as long as it lives.
 class signals_held {
 public:
-    signals_held() { (void)sigprocmask(SIG_BLOCK, &terminal_set, &before_); }
+    signals_held() { (void)sigprocmask(SIG_BLOCK, &wait_state.terminal_set, &before_); }
     ~signals_held() { (void)sigprocmask(SIG_SETMASK, &before_, nullptr); }
     signals_held(const signals_held&) = delete;
     signals_held& operator=(const signals_held&) = delete;
@@ -299,21 +299,22 @@ private:
 class borrowed_terminal {
 public:
     explicit borrowed_terminal(int fd) {
-        terminal_set = terminal_signals();
+        shared_state& s = wait_state;
+        s.terminal_set = terminal_signals();
         const signals_held held;
-        tty_fd = fd;
-        found_known = false;
+        s.tty_fd = fd;
+        s.found_known = false;
         for (int sig = 1; sig < NSIG; ++sig) {
-            guarded[sig] = false;
-            if (!ends_the_process(sig) || sigaction(sig, nullptr, &previous[sig]) != 0) continue;
-            guarded[sig] = previous[sig].sa_handler != SIG_IGN;
+            s.guarded[sig] = false;
+            if (!ends_the_process(sig) || sigaction(sig, nullptr, &s.previous[sig]) != 0) continue;
+            s.guarded[sig] = s.previous[sig].sa_handler != SIG_IGN;
         }
         for (const int sig : job_control_signals) {
-            (void)sigaction(sig, nullptr, &previous[sig]);
-            stop_caught[sig] = sig != SIGCONT && previous[sig].sa_handler != SIG_IGN;
-            if (stop_caught[sig])
+            (void)sigaction(sig, nullptr, &s.previous[sig]);
+            s.stop_caught[sig] = sig != SIGCONT && s.previous[sig].sa_handler != SIG_IGN;
+            if (s.stop_caught[sig])
                 catch_stop(sig);
-            else if (sig == SIGCONT && previous[sig].sa_handler != SIG_IGN)
+            else if (sig == SIGCONT && s.previous[sig].sa_handler != SIG_IGN)
                 catch_signal(sig, resume);
         }
         // In the background the wait's read stops the process, as any
@@ -321,15 +322,16 @@ public:
         usable_ = enter_mode() || !in_foreground(fd);
     }
 
-    // Whatever reached the terminal during the wait is the shell's no
-    // more than what came before it.
+    // Put back. Nothing is flushed here: once the key and its burst are
+    // read, whatever comes is typed for the shell, the very next key
+    // included.
     ~borrowed_terminal() {
+        shared_state& s = wait_state;
         const signals_held held;
-        if (mode_is_set && in_foreground(tty_fd)) (void)tcflush(tty_fd, TCIFLUSH);
         end_line();
         leave_mode();
-        for (const int sig : job_control_signals) (void)sigaction(sig, &previous[sig], nullptr);
-        tty_fd = -1;
+        for (const int sig : job_control_signals) (void)sigaction(sig, &s.previous[sig], nullptr);
+        s.tty_fd = -1;
     }
 
     borrowed_terminal(const borrowed_terminal&) = delete;
@@ -355,38 +357,6 @@ private:
     int fd_;
 };
 
-// True once a read got at least one byte; false when the terminal has
-// gone away or cannot be read from here (an orphaned background job).
-bool read_a_key(int fd) {
-    char bytes[64];
-    for (;;) {
-        const ssize_t got = read(fd, bytes, sizeof bytes);
-        if (got > 0) return true;
-        if (got == 0 || errno != EINTR) return false;
-    }
-}
-
-long milliseconds_now() {
-    timespec now{};
-    (void)clock_gettime(CLOCK_MONOTONIC, &now);
-    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// The rest of the key (an arrow or function key is several bytes, a UTF-8
-// character too, and they need not come in one read), a held key's
-// repeats, a paste: all read and dropped, so none of it is left for the
-// shell to print or run. Bounded, so a held key cannot keep the program.
-void swallow_the_rest(int fd) {
-    const long until = milliseconds_now() + drain_limit_ms;
-    char bytes[256];
-    for (long left; (left = until - milliseconds_now()) > 0;) {
-        pollfd more{fd, POLLIN, 0};
-        const int ready = poll(&more, 1, int(left < key_gap_ms ? left : key_gap_ms));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || read(fd, bytes, sizeof bytes) <= 0) return;
-    }
-}
-
 bool ignored(int sig) {
     struct sigaction now {};
     return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
@@ -406,17 +376,23 @@ void wait_on_the_terminal() {
     if (tty.get() < 0 || !isatty(tty.get())) return;
     const borrowed_terminal terminal(tty.get());
     if (!terminal.usable()) return;
-    if (read_a_key(tty.get())) swallow_the_rest(tty.get());
+    read_one_key(tty.get());
 }
 
 }  // namespace
 
 void wait_for_key(bool last_line_open) {
-    line_open = last_line_open;
+    wait_state.line_open = last_line_open;
     wait_on_the_terminal();
     end_line();
 }
 
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+// The controlling terminal itself, the one the wait reads: tcgetsid()
+// fails on any other terminal, and a descriptor opened from /dev/tty
+// cannot be told from the terminal behind it by fstat().
+bool is_terminal(std::FILE* stream) {
+    const pid_t session = tcgetsid(fileno(stream));
+    return session != -1 && session == getsid(0);
+}
 
 }  // namespace fraction

@@ -11,6 +11,7 @@
 #include <conio.h>
 #include <io.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,8 +19,49 @@ namespace fraction {
 
 namespace {
 
+// A paste, or input another program writes, lands in the console's input
+// buffer at once or in pieces a few milliseconds apart; a person's keys
+// come 40 ms or more apart, however fast they type. A wait may last up to
+// the system timer's tick (about 16 ms) however short it is asked to be,
+// still well below that.
+constexpr std::chrono::milliseconds burst_gap{8};
+
+// Reads and drops everything in the input buffer now. True when a key
+// event was among it: mouse, focus and window events do not make a burst
+// last, so a mouse moved over the console cannot keep the wait going.
+bool drop_pending(HANDLE input) {
+    bool keys = false;
+    for (DWORD pending = 0; GetNumberOfConsoleInputEvents(input, &pending) && pending > 0;) {
+        INPUT_RECORD records[128];
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, records, DWORD(sizeof records / sizeof *records), &got) ||
+            got == 0)
+            break;
+        for (DWORD i = 0; i < got; ++i) keys = keys || records[i].EventType == KEY_EVENT;
+    }
+    return keys;
+}
+
+// After the key: what came with it, and what follows it with no quiet gap
+// of a burst's length, is a paste that ended the wait and goes with the
+// key. The first quiet gap ends the wait; what is typed after it is the
+// shell's.
+void drop_the_burst(HANDLE input) {
+    using clock = std::chrono::steady_clock;
+    auto quiet_from = clock::now();
+    for (;;) {
+        if (drop_pending(input)) quiet_from = clock::now();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(quiet_from + burst_gap - clock::now());
+        if (left.count() <= 0) return;
+        // Returns as soon as the buffer holds an event, or when the gap is over.
+        if (WaitForSingleObject(input, DWORD(left.count())) == WAIT_FAILED) return;
+    }
+}
+
 // _getch reads the console's own input, whatever standard input is, and
-// without echo. Keys typed before the wait are still queued there, so they
+// without echo: one key, an arrow or a function key too, though it comes
+// as two codes. Keys typed before the wait are still queued there, so they
 // are dropped first: only a fresh key ends the wait.
 void wait_on_the_console() {
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
@@ -27,8 +69,9 @@ void wait_on_the_console() {
                                nullptr);
     if (input == INVALID_HANDLE_VALUE) return;  // no console: nobody to press a key
     (void)FlushConsoleInputBuffer(input);
-    (void)CloseHandle(input);
     (void)_getch();
+    drop_the_burst(input);
+    (void)CloseHandle(input);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "fraction/sign_rule.h"
+
 namespace fraction {
 namespace {
 
@@ -32,25 +34,40 @@ struct dyadic {
     int exponent;
 };
 
-// Read from the representation: exact, cheap, and with no conversion that
-// could be out of range. With whole_part, the bits worth less than 1 are
-// dropped first, which gives |trunc(v)|. v must be finite.
-dyadic magnitude(float v, bool whole_part) {
+// A finite float's magnitude as its representation holds it:
+// significand * 2^exponent. Read from the bits: exact, cheap, and with no
+// conversion that could be out of range.
+struct unpacked {
+    std::uint32_t significand;
+    int exponent;
+};
+
+unpacked unpack(float v) {
     const auto bits = bits_of(v);
     const int biased = int(bits >> 23 & 0xff);
-    std::uint32_t significand = bits & 0x7fffff;
-    int exponent = -149;  // subnormal: significand * 2^-149
-    if (biased != 0) {
-        significand |= 0x800000;
-        exponent = biased - 150;
+    const std::uint32_t fraction_bits = bits & 0x7fffff;
+    if (biased == 0) return {fraction_bits, -149};  // subnormal: fraction_bits * 2^-149
+    return {fraction_bits | 0x800000, biased - 150};
+}
+
+// The factors of two of the significand moved into the exponent.
+dyadic with_odd_part(unpacked u) {
+    if (u.significand == 0) return {0, 0};
+    const int zeros = std::countr_zero(u.significand);
+    return {u.significand >> zeros, u.exponent + zeros};
+}
+
+// |v|, exactly. v must be finite.
+dyadic magnitude(float v) { return with_odd_part(unpack(v)); }
+
+// |trunc(v)|: the bits worth less than 1 dropped. v must be finite.
+dyadic whole_part_magnitude(float v) {
+    unpacked u = unpack(v);
+    if (u.exponent < 0) {
+        u.significand = u.exponent > -24 ? u.significand >> -u.exponent : 0;
+        u.exponent = 0;
     }
-    if (whole_part && exponent < 0) {
-        significand = exponent > -24 ? significand >> -exponent : 0;
-        exponent = 0;
-    }
-    if (significand == 0) return {0, 0};
-    const int zeros = std::countr_zero(significand);
-    return {significand >> zeros, exponent + zeros};
+    return with_odd_part(u);
 }
 
 // Binary gcd of two odd numbers: their difference is even, and none of its
@@ -91,21 +108,18 @@ bool finite(float v) { return (bits_of(v) & 0x7f800000) != 0x7f800000; }
 
 }  // namespace
 
-fraction lowest_terms(float num3, float dnum3) {
-    if (!finite(num3) || !finite(dnum3)) return {num3, dnum3};
-    if (dnum3 < 0) {
-        num3 = -num3;
-        dnum3 = -dnum3;
-    }
-    const dyadic common = exact_gcd(magnitude(num3, true), magnitude(dnum3, false));
+fraction lowest_terms(float numerator, float denominator) {
+    if (!finite(numerator) || !finite(denominator)) return {numerator, denominator};
+    move_sign_to_numerator(numerator, denominator);
+    const dyadic common = exact_gcd(whole_part_magnitude(numerator), magnitude(denominator));
     const float divisor = to_float(common);
-    const float num4 = num3 / divisor;
-    const float dnum4 = dnum3 / divisor;
+    const float num4 = numerator / divisor;
+    const float dnum4 = denominator / divisor;
     // Only a divisor with a fractional part scales the terms up; where that
     // leaves the range, the fraction is shown as it stands rather than as
     // infinities. A zero divisor (0/0, or 0.5/0) gives what IEEE division
     // gives.
-    if (common.exponent < 0 && (std::isinf(num4) || std::isinf(dnum4))) return {num3, dnum3};
+    if (common.exponent < 0 && (std::isinf(num4) || std::isinf(dnum4))) return {numerator, denominator};
     return {num4, dnum4};
 }
 

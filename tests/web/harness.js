@@ -3,7 +3,13 @@
 // file, of the engine FRACTION_BROWSER names, started when the first page
 // is opened; pages opened from disk, each of which fails its test if it
 // raised an error or asked the network for anything; keys typed as a
-// keyboard types them; and the screen as a screen reader reads it.
+// keyboard types them; the screen as a screen reader reads it; the focus
+// and its ring; whether elements are in the part of the page the screen
+// shows; axe-core's checks; and Chromium's phone emulation. Apart from
+// the emulation's, tests drive a page only through goto, url, evaluate,
+// waitForFunction, $eval, keyboard, click, focus, setViewport and close,
+// which web/browser.js gives in every engine. A page's url() is that of
+// the copy Firefox and WebKit load: compare its hash, not all of it.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { after } = require('node:test');
@@ -60,12 +66,14 @@ async function settled(page) {
   return state(page);
 }
 
-// Keys as a keyboard sends them, one by one: Backspace and the control
-// keys written as the bytes they send.
+// Keys as a keyboard sends them, one by one: Tab, Backspace and the
+// control keys written as the bytes they send. (A tab typed as text would
+// come as inserted text, with no key.)
 async function typeKeys(page, keys) {
   for (const ch of keys) {
     const code = ch.charCodeAt(0);
     if (ch === '\x7f') await page.keyboard.press('Backspace');
+    else if (ch === '\t') await page.keyboard.press('Tab');
     else if (code >= 1 && code <= 26 && ch !== '\n' && ch !== '\t' && ch !== '\r') {
       await page.keyboard.down('Control');
       await page.keyboard.press(String.fromCharCode(code + 96));
@@ -121,6 +129,43 @@ async function run(page, lines) {
     await settled(page);
   }
   return state(page);
+}
+
+// The control that has the focus, and the colour of the ring drawn for it
+// (null if none is): on the control itself, or round the terminal for the
+// terminal's input.
+const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  const ringed = element.classList.contains('xterm-helper-textarea') ? document.getElementById('terminal') : element;
+  const style = getComputedStyle(ringed);
+  return {
+    name: element.dataset.program || element.id || element.className || element.tagName,
+    ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 ? style.outlineColor : null,
+  };
+});
+
+// Whether every element the selectors name is drawn, whole, in the part
+// of the page the screen shows now (the visual viewport); or, to say why
+// not, where each one is.
+function allInView(selectors, explain) {
+  const view = window.visualViewport;
+  const places = selectors.map((selector) => {
+    const element = document.querySelector(selector);
+    const box = element && element.getBoundingClientRect();
+    return { selector, box: box && [box.left, box.top, box.right, box.bottom].map(Math.round) };
+  });
+  const inView = places.every(({ box }) => box && box[3] > box[1] &&
+    box[0] >= -0.5 && box[2] <= view.width + 0.5 &&
+    box[1] >= view.offsetTop - 0.5 && box[3] <= view.offsetTop + view.height + 0.5);
+  return explain ? { places, view: [view.width, view.height, view.offsetTop] } : inView;
+}
+
+async function expectInView(page, selectors, when) {
+  try {
+    await page.waitForFunction(allInView, within, selectors, false);
+  } catch {
+    assert.fail(`${when}: not all in view: ${JSON.stringify(await page.evaluate(allInView, selectors, true))}`);
+  }
 }
 
 // axe-core's checks on the page as it stands, with what each violation
@@ -182,5 +227,5 @@ async function compose(page, steps, committed) {
 
 module.exports = {
   engine, onlyIn, within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run,
-  pageUrl, theBrowser, accessibilityViolations, devices, emulate, onScreenKeyboard, insertText, compose,
+  pageUrl, theBrowser, focused, expectInView, accessibilityViolations, devices, emulate, onScreenKeyboard, insertText, compose,
 };

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
-const { within, open, state, settled, typeKeys, paste, expectScreen, run } = require('./harness.js');
+const { onlyIn, within, open, state, settled, typeKeys, paste, expectScreen, run } = require('./harness.js');
 
 // What is typed, line by line, each line when the program waits for it,
 // and the screen it leaves: the Linux transcript as a terminal shows it.
@@ -89,3 +89,17 @@ test('the longest result lines do not wrap on a screen 1024 px wide', { timeout:
     result('-1.11111e+11/1.11111e-11/-1.11111e+11/1.11111e-11', '1.23457e+22/1.23457e-22',
       '1.23457e+22/1.23457e-22'), shown.farewell]);
 });
+
+test('on a phone the page fits the screen and a tap on the terminal brings up the keyboard',
+  { timeout: 30000, skip: onlyIn('chromium') }, async (t) => {
+    const page = await open(t, '#fraction-division');
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    assert.equal(await settled(page), 'reading');
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+      'the page is wider than the screen');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('#terminal');
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'xterm-helper-textarea');
+    await typeKeys(page, '1/0\n');
+    assert.equal(await settled(page), 'waiting-for-key');
+  });

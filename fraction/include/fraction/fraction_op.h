@@ -9,9 +9,11 @@ struct fraction {
     float dnum;
 };
 
-// What one program brings to the shared dialogue: its four texts, written
-// exactly as they stand, how it combines the two fractions, and the name
-// it signs its error messages with.
+// A program's op: what it brings to the shared dialogue, its four texts,
+// written exactly as they stand, how it pairs the terms of the two
+// fractions, and the name it signs its error messages with. Four fields
+// are texts of one type, so each op names its fields where it fills them
+// (.heading = ...): two texts swapped by mistake then read as swapped.
 struct fraction_op {
     const char* heading;
     const char* underline;
