@@ -14,7 +14,9 @@ const fractionProgram = (function () {
   function text(part, name) {
     const element = document.querySelector(`script[data-program-${part}="${name}"]`);
     if (!element) throw new Error(`the page carries no ${part} of ${name}`);
-    return element.textContent.trim();
+    // Both decoders skip the line breaks round the base64, and code is
+    // none the worse for them: no copy without them is made.
+    return element.textContent;
   }
 
   function decode(base64) {
