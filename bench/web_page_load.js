@@ -10,7 +10,7 @@
 //
 // Usage: node bench/web_page_load.js [PAGE] [ROUNDS]
 //   PAGE: default build-web/fraction-calculators.html (the web preset)
-//   ROUNDS: default 20
+//   ROUNDS: default 40 (a shared machine moves single loads by a tenth)
 //   FRACTION_BROWSER=chromium|firefox|webkit: that engine alone (default: all three)
 const fs = require('fs');
 const os = require('os');
@@ -20,7 +20,7 @@ const { pathToFileURL } = require('url');
 const { launch, engines } = require('../web/browser.js');
 
 const page = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build-web', 'fraction-calculators.html'));
-const rounds = Number(process.argv[3] || 20);
+const rounds = Number(process.argv[3] || 40);
 const warmUp = 3;
 const viewport = { width: 1280, height: 900 };
 const heading = '\n\t\tYOUR WELCOME TO THE MULTIPLICATION OF FRACTION NUMBER.\n\t\t' + '*'.repeat(54);
