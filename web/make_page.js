@@ -15,8 +15,25 @@ const read = (file) => fs.readFileSync(file, 'utf8');
 
 // Inside a script element only "</script" can end it early; "<\/" means
 // the same in every place a script can hold it (strings, regular expressions).
-function scriptElement(code) {
-  return '<script>\n' + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
+function scriptElement(code, attributes = '') {
+  return `<script${attributes}>\n` + code.replace(/<\/(script)/gi, '<\\/$1') + '\n</script>';
+}
+
+// A program as two elements the browser leaves alone until
+// program_loader.js reads them: its code, with the embedded WebAssembly
+// taken out, and that WebAssembly in base64.
+const wasmUrl = /(wasmBinaryFile=")data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g;
+function programElements(file) {
+  const name = path.basename(file, '.js');
+  const code = read(file);
+  const found = [...code.matchAll(wasmUrl)];
+  if (found.length !== 1) throw new Error(`${file}: not one embedded WebAssembly module but ${found.length}`);
+  const [whole, assignment, base64] = found[0];
+  return [
+    scriptElement(code.replace(whole, `${assignment}data:application/octet-stream;base64,"`),
+      ` type="text/plain" data-program-code="${name}"`),
+    `<script type="text/plain" data-program-wasm="${name}">\n${base64}\n</script>`,
+  ];
 }
 
 // The page's own scripts go in without the lines that are only a comment:
@@ -33,7 +50,9 @@ if (notice.includes('--')) throw new Error('the terminal notice cannot be carrie
 const parts = {
   '<!-- @TERMINAL_NOTICE@ -->': '<!--\nThe terminal is xterm.js (@xterm/xterm), inlined below under the MIT licence:\n\n' + notice.trim() + '\n-->',
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
-  '<!-- @SCRIPTS@ -->': [terminal, ...programs.map(read), ...pageJs.split(';').map(pageScript)].map(scriptElement).join('\n'),
+  // The benchmark's floor page keeps the terminal's element alone.
+  '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
+    ...pageJs.split(';').map((file) => scriptElement(pageScript(file)))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

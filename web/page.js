@@ -5,8 +5,10 @@
 (function () {
   // Each program with the sign its answer card shows.
   const programs = {
-    'fraction-multiplication': { factory: fraction_multiplication, operation: '\u00d7' },
-    'fraction-division': { factory: fraction_division, operation: '\u00f7' },
+    'fraction-multiplication': {
+      factory: (options) => fractionProgram('fraction-multiplication', options), operation: '\u00d7',
+    },
+    'fraction-division': { factory: (options) => fractionProgram('fraction-division', options), operation: '\u00f7' },
   };
 
   const body = document.body;
@@ -95,6 +97,7 @@
     burst.last = now;
     return true;
   }
+  let termUsed = false;  // anything written to the terminal since the page opened
 
   // The page's state, on body.dataset.state, and the words the line under
   // the terminal says for it:
@@ -218,6 +221,10 @@
     refit();
   }
 
+  // The program comes first and the page's own signs of the run after it,
+  // in the same task: the first prompt is written before anything of the
+  // page is restyled or laid out again, and a terminal that has shown
+  // nothing yet needs no reset.
   async function start(name) {
     const thisRun = { name };
     run = thisRun;
@@ -225,19 +232,21 @@
     editor.reset();
     reader.clear();
     pendingRead = pendingKey = null;
-    for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
-    document.title = `${name} \u00b7 ${chooserTitle}`;
     setState('starting');
-    again.hidden = true;
     answer.clear();
-    term.reset();
-    term.focus();
-    refit();
+    if (termUsed) term.reset();
+    termUsed = true;
     try {
       const program = await programs[name].factory({ terminal: consoleFor(thisRun) });
       if (run !== thisRun) return;
       setState('running');
-      const exitStatus = await program.ccall('main', 'number', [], [], { async: true });
+      const exited = program.ccall('main', 'number', [], [], { async: true });
+      for (const choice of choices) choice.setAttribute('aria-pressed', String(choice.dataset.program === name));
+      document.title = `${name} \u00b7 ${chooserTitle}`;
+      again.hidden = true;
+      term.focus();
+      refit();
+      const exitStatus = await exited;
       finish(thisRun, exitStatus === 0 ? 'has ended' : `has ended with status ${exitStatus}`);
     } catch (error) {
       finish(thisRun, `stopped: ${error}`);

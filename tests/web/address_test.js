@@ -4,7 +4,7 @@
 // then no program runs and the chooser is shown.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, run, settled, within } = require('./page_session.js');
+const { open, run, settled, within } = require('./harness.js');
 
 // What the page shows when no program is picked.
 const chooser = (page) => page.evaluate(() => ({

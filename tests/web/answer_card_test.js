@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { resultOf } = require('../../web/answer_card.js');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
-const { open, run, settled, within, afterTheBurst } = require('./page_session.js');
+const { open, run, settled, within, afterTheBurst } = require('./harness.js');
 
 const mul = texts['fraction-multiplication'];
 const div = texts['fraction-division'];

@@ -6,7 +6,7 @@
 // screen echoes.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { onlyIn, open, settled, typeKeys, expectScreen, run, insertText, compose } = require('./page_session.js');
+const { onlyIn, open, settled, typeKeys, expectScreen, run, insertText, compose } = require('./harness.js');
 const { texts, prompt1, prompt2 } = require('./transcripts.js');
 
 const M = 'fraction-multiplication';

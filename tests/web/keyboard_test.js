@@ -5,7 +5,7 @@
 // status line that says what the program waits for.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, run, settled, state, typeKeys, within, focused, afterTheBurst } = require('./page_session.js');
+const { open, run, settled, state, typeKeys, within, focused, afterTheBurst } = require('./harness.js');
 
 async function shiftTab(page) {
   await page.keyboard.down('Shift');

@@ -5,7 +5,7 @@
 // portrait and in landscape, and across a rotation.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, run, settled, within, expectInView } = require('./page_session.js');
+const { open, run, settled, within, expectInView } = require('./harness.js');
 
 const screens = [
   { width: 1280, height: 800 },

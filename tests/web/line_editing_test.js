@@ -4,10 +4,10 @@
 // key, a read that takes one line, the whole of a long line, the cursor at
 // the wait) and the keys the page takes as the kernel's line discipline
 // does. The same editing is compared with the kernel's key for key, with
-// no browser, in line_editing_vs_kernel_test.js.
+// no browser, in line_editing_vs_kernel_node_test.js.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run } = require('./page_session.js');
+const { within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run } = require('./harness.js');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
 
 const M = 'fraction-multiplication';

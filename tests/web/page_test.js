@@ -1,10 +1,10 @@
 'use strict';
-// The web page as a person meets it, in headless Chromium: the page opened
-// from disk, keys typed into its terminal, and the screen read back as a
-// screen reader reads it.
+// The web page as a person meets it, in any of the three engines: the page
+// opened from disk, keys typed into its terminal, and the screen read back
+// as a screen reader reads it.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, state, settled, typeKeys, run, within, paste, expectScreen, afterTheBurst } = require('./page_session.js');
+const { onlyIn, open, state, settled, typeKeys, run, within, paste, expectScreen, afterTheBurst } = require('./harness.js');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
 
 // What is typed, line by line, each line when the program waits for it,
@@ -93,7 +93,7 @@ test('the longest result lines do not wrap on a screen 1024 px wide', { timeout:
 });
 
 test('on a phone the page fits the screen and a tap on the terminal brings up the keyboard',
-  { timeout: 30000 }, async (t) => {
+  { timeout: 30000, skip: onlyIn('chromium') }, async (t) => {
     const page = await open(t, '#fraction-division');
     await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
     assert.equal(await settled(page), 'reading');

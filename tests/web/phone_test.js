@@ -4,7 +4,7 @@
 // the answer card as its accessibility tree gives it to a screen reader.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, onlyIn, run, settled, within, focused, expectInView } = require('./page_session.js');
+const { open, onlyIn, run, settled, within, focused, expectInView } = require('./harness.js');
 
 const skip = onlyIn('chromium');
 const cursor = '.xterm-rows .xterm-cursor';

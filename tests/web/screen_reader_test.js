@@ -5,7 +5,7 @@
 // farewell), the end of the run in the status line, and the rows to read.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { within, open, run, trimmed, screenRows, afterTheBurst } = require('./page_session.js');
+const { within, open, run, trimmed, screenRows, afterTheBurst } = require('./harness.js');
 
 const M = 'fraction-multiplication';
 const said = (page) => page.evaluate(() =>

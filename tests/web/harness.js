@@ -1,19 +1,23 @@
 'use strict';
-// What the page's browser tests share: one browser for the test file,
-// started when the first page is opened; pages opened from disk, each of
-// which fails its test if it raised an error or asked the network for
-// anything; keys typed as a keyboard types them; the focus and its ring;
-// whether elements are in the part of the page the screen shows. Apart
-// from the phone emulation's, tests drive a page only through goto,
-// evaluate, waitForFunction, keyboard, click, focus and setViewport, which
-// every engine's driver offers.
+// What every browser test of the page shares: one browser for the test
+// file, of the engine FRACTION_BROWSER names, started when the first page
+// is opened; pages opened from disk, each of which fails its test if it
+// raised an error or asked the network for anything; keys typed as a
+// keyboard types them; the screen as a screen reader reads it; the focus
+// and its ring; whether elements are in the part of the page the screen
+// shows; axe-core's checks; and Chromium's phone emulation. Apart from
+// the emulation's, tests drive a page only through goto, url, evaluate,
+// waitForFunction, $eval, keyboard, click, focus, setViewport and close,
+// which web/browser.js gives in every engine. A page's url() is that of
+// the copy Firefox and WebKit load: compare its hash, not all of it.
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const { after } = require('node:test');
 const { pathToFileURL } = require('node:url');
-const { launch } = require('../../web/browser.js');
+const { launch, engineName } = require('../../web/browser.js');
 const { render } = require('./transcripts.js');
 
-const engine = 'chromium';
+const engine = engineName();
 const pageFile = process.env.FRACTION_PAGE;
 if (!pageFile) throw new Error('FRACTION_PAGE must name the page to test');
 const pageUrl = pathToFileURL(pageFile).href;
@@ -23,27 +27,29 @@ const idle = ['reading', 'waiting-for-key', 'ended'];
 let browser = null;
 // However the tests end, the browser goes with them.
 const deadline = setTimeout(() => {
-  console.error('page tests: still running after 240 s');
+  console.error('page tests: still running after 270 s');
   Promise.resolve(browser?.then((b) => b.close())).finally(() => process.exit(1));
-}, 240000);
+}, 270000);
 deadline.unref();
 after(async () => {
   clearTimeout(deadline);
   if (browser) await (await browser).close();
 });
 
+function theBrowser() {
+  browser ||= launch(engine);
+  return browser;
+}
+
 // A test for one engine's means alone (Chromium's device emulation, say)
 // is skipped in the others.
 const onlyIn = (...names) => (names.includes(engine) ? false : `needs ${names.join(' or ')}`);
 
+// A fresh page, opened from disk at the given address hash.
 async function open(t, hash = '', viewport = { width: 1280, height: 900 }) {
-  browser ||= launch();
-  const page = await (await browser).newPage();
-  const errors = [];
-  const requests = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('request', (r) => { if (!/^(file|data):/.test(r.url())) requests.push(r.url()); });
+  const page = await (await theBrowser()).newPage();
   t.after(async () => {
+    const { errors, requests } = await page.faults();
     await page.close();
     assert.deepEqual(errors, [], 'the page raised errors');
     assert.deepEqual(requests, [], 'the page fetched from the network');
@@ -77,13 +83,16 @@ async function typeKeys(page, keys) {
   }
 }
 
-// All of it at once, as a paste.
+// All of it at once, as a paste. Firefox's ClipboardEvent keeps an empty
+// clipboard of its own whatever it is given, so the data is put on the
+// event where the terminal reads it.
 async function paste(page, text) {
   await page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+    if (event.clipboardData?.getData('text/plain') !== t) Object.defineProperty(event, 'clipboardData', { value: data });
+    document.querySelector('.xterm-helper-textarea').dispatchEvent(event);
   }, text);
 }
 
@@ -97,9 +106,10 @@ function trimmed(rows) {
   return out;
 }
 
-// The screen catches up with the terminal on its own time, and the
-// expected screen must hold for a while, not merely show up once, before
-// it counts: a check after a key reads the screen that key leaves.
+// The rows a screen reader reads catch up with the terminal on their own
+// time, and the expected screen must hold for a while, not merely show up
+// once, before it counts: a check after a key reads the screen that key
+// leaves.
 async function expectScreen(page, stream, { holdFor = 300 } = {}) {
   const expected = JSON.stringify(render(stream));
   let shown = [];
@@ -113,24 +123,6 @@ async function expectScreen(page, stream, { holdFor = 300 } = {}) {
     await new Promise((r) => setTimeout(r, 50));
   }
   assert.deepEqual(shown, JSON.parse(expected));
-}
-
-// Chromium only: text as a phone's keyboard, dictation or an emoji picker
-// gives it, with no key events; and a composition by an input method,
-// each step of what is being composed, then the text it commits.
-async function insertText(page, text) {
-  const session = await page.createCDPSession();
-  try { await session.send('Input.insertText', { text }); } finally { await session.detach(); }
-}
-
-async function compose(page, steps, committed) {
-  const session = await page.createCDPSession();
-  try {
-    for (const text of steps) {
-      await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-    }
-    await session.send('Input.insertText', { text: committed });
-  } finally { await session.detach(); }
 }
 
 // Keys that come within 200 ms of the key that ended the key wait are of
@@ -183,7 +175,65 @@ async function expectInView(page, selectors, when) {
   }
 }
 
+// axe-core's checks on the page as it stands, with what each violation
+// found, for an assertion message that says where to look.
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+async function accessibilityViolations(page) {
+  return page.evaluate(async (source) => {
+    if (!window.axe) (0, eval)(source);
+    const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
+    return violations.map((v) => ({
+      rule: v.id, impact: v.impact, help: v.help,
+      nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
+    }));
+  }, axeSource);
+}
+
+// Phones and a tablet as Chromium emulates them: the size of the layout
+// viewport in CSS pixels, a touch screen, and a phone's pixel density.
+const devices = {
+  'phone portrait': { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  'phone landscape': { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+  'tablet portrait': { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+
+// Only in Chromium (tests that use them say onlyIn('chromium')).
+async function emulate(page, device) {
+  const viewport = typeof device === 'string' ? devices[device] : device;
+  if (!viewport) throw new Error(`no device named ${device}`);
+  await page.setViewport(viewport);
+  return viewport;
+}
+
+// An on-screen keyboard of the given height comes up (or goes, with 0):
+// the visible part of the page shrinks by that much at the bottom, as it
+// does on a phone, and the page hears a resize of its visual viewport.
+async function onScreenKeyboard(page, device, height) {
+  const viewport = typeof device === 'string' ? devices[device] : device;
+  await page.setViewport({ ...viewport, height: viewport.height - height });
+}
+
+// Text as a phone's keyboard, dictation or an emoji picker gives it: no
+// key events, only the text inserted where the input's caret is.
+async function insertText(page, text) {
+  const session = await page.createCDPSession();
+  try { await session.send('Input.insertText', { text }); } finally { await session.detach(); }
+}
+
+// A composition by an input method: each step of what is being composed,
+// shown but not yet given, then the text it commits.
+async function compose(page, steps, committed) {
+  const session = await page.createCDPSession();
+  try {
+    for (const text of steps) {
+      await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    }
+    await session.send('Input.insertText', { text: committed });
+  } finally { await session.detach(); }
+}
+
 module.exports = {
-  engine, onlyIn, within, open, state, settled, typeKeys, run, focused, expectInView, pageUrl,
-  paste, screenRows, trimmed, expectScreen, insertText, compose, afterTheBurst,
+  engine, onlyIn, within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run,
+  pageUrl, theBrowser, focused, expectInView, accessibilityViolations, devices, emulate, onScreenKeyboard, insertText, compose,
+  afterTheBurst,
 };
