@@ -6,7 +6,8 @@
 // node make_page.js OUT TEMPLATE PAGE_CSS PAGE_JS TERMINAL_DIR PROGRAM.js...
 //
 // PAGE_JS is the page's own scripts in the order they run, as one list
-// separated by semicolons (the form a CMake list takes).
+// separated by semicolons (the form a CMake list takes); they run as one
+// script.
 const fs = require('fs');
 const path = require('path');
 
@@ -52,7 +53,9 @@ const parts = {
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
   // The benchmark's floor page keeps the terminal's element alone.
   '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
-    ...pageJs.split(';').map((file) => scriptElement(pageScript(file)))].join('\n'),
+    // One element for all of the page's own scripts: each element is a
+    // pause of the parser and a compile of its own before the first prompt.
+    scriptElement(pageJs.split(';').map(pageScript).join(';\n'))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {
