@@ -42,9 +42,15 @@ function programElements(file) {
 // (None of those scripts has a string or template that spans lines.)
 const pageScript = (file) => read(file).replace(/^[ \t]*\/\/.*\n/gm, '');
 
+// A page of ASCII alone is decoded by a browser several times faster than
+// one with other characters in it, and the terminal's are the page's only
+// ones: all of them in its string literals (its character set tables), where
+// a \u escape is the same character.
+const asciiOnly = (code) => code.replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+
 // The terminal's source map is not shipped, and a reference to it would
 // only send a browser's developer tools looking.
-const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
+const terminal = asciiOnly(read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n'));
 const notice = read(path.join(terminalDir, 'LICENSE'));
 if (notice.includes('--')) throw new Error('the terminal notice cannot be carried in an HTML comment');
 
