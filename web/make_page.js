@@ -6,7 +6,8 @@
 // node make_page.js OUT TEMPLATE PAGE_CSS PAGE_JS TERMINAL_DIR PROGRAM.js...
 //
 // PAGE_JS is the page's own scripts in the order they run, as one list
-// separated by semicolons (the form a CMake list takes).
+// separated by semicolons (the form a CMake list takes); they run as one
+// script.
 const fs = require('fs');
 const path = require('path');
 
@@ -41,9 +42,15 @@ function programElements(file) {
 // (None of those scripts has a string or template that spans lines.)
 const pageScript = (file) => read(file).replace(/^[ \t]*\/\/.*\n/gm, '');
 
+// A page of ASCII alone is decoded by a browser several times faster than
+// one with other characters in it, and the terminal's are the page's only
+// ones: all of them in its string literals (its character set tables), where
+// a \u escape is the same character.
+const asciiOnly = (code) => code.replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+
 // The terminal's source map is not shipped, and a reference to it would
 // only send a browser's developer tools looking.
-const terminal = read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n');
+const terminal = asciiOnly(read(path.join(terminalDir, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n'));
 const notice = read(path.join(terminalDir, 'LICENSE'));
 if (notice.includes('--')) throw new Error('the terminal notice cannot be carried in an HTML comment');
 
@@ -52,7 +59,9 @@ const parts = {
   '/* @STYLE@ */': read(path.join(terminalDir, 'css', 'xterm.css')) + '\n' + read(pageCss),
   // The benchmark's floor page keeps the terminal's element alone.
   '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
-    ...pageJs.split(';').map((file) => scriptElement(pageScript(file)))].join('\n'),
+    // One element for all of the page's own scripts: each element is a
+    // pause of the parser and a compile of its own before the first prompt.
+    scriptElement(pageJs.split(';').map(pageScript).join(';\n'))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

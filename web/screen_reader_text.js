@@ -43,7 +43,9 @@ const screenReaderText = (() => {
     terminal.onWriteParsed(queueRows);
     terminal.onScroll(queueRows);
     terminal.onResize(queueRows);
-    showRows();
+    // The empty rows can wait until the page is idle: a program started
+    // from the address writes first, and its output brings the rows at once.
+    (window.requestIdleCallback || setTimeout)(queueRows);
 
     return {
       // The program's output, as the terminal is given it.

@@ -25,31 +25,40 @@ const terminalFit = (function () {
   const comfortableRows = 20;
   const fontFamily = '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace';
 
-  // A monospace cell is this many font sizes wide.
-  function cellWidthPerFontSize() {
+  // A monospace cell is this many font sizes wide, as measured(probe)
+  // reads it from a probe in the page; measured also reads whatever else
+  // is wanted from the same layout, before the probe goes.
+  function cellWidthPerFontSize(measured) {
     const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px';
+    // Fixed, so that it widens nothing that scrolls and the page's own
+    // widths read beside it are those without it.
+    probe.style.cssText = 'position:fixed;top:0;left:0;visibility:hidden;white-space:pre;font-size:100px';
     probe.style.fontFamily = fontFamily;
     probe.textContent = 'W'.repeat(50);
     document.body.appendChild(probe);
-    const width = probe.getBoundingClientRect().width / 50 / 100;
+    const width = measured(probe) / 50 / 100;
     probe.remove();
     return width || 0.6;
   }
 
   // main holds the terminal and what must stay in view with it.
   function create(screen, main) {
-    const cellRatio = cellWidthPerFontSize() * 1.03;
-
     function contentWidth() {
       const style = getComputedStyle(screen);
       return screen.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     }
 
+    // The page is laid out once for both the cell and the first width.
+    let firstWidth;
+    const cellRatio = cellWidthPerFontSize((probe) => {
+      const width = probe.getBoundingClientRect().width;
+      firstWidth = contentWidth();
+      return width;
+    }) * 1.03;
+
     // All the columns at a readable size where they fit; on a phone,
     // fewer columns, and long lines wrap.
-    function columns() {
-      const width = contentWidth();
+    function columns(width = contentWidth()) {
       const wideFont = Math.floor((width / (wideColumns * cellRatio)) * 2) / 2;
       if (wideFont >= smallestWideFont) return { cols: wideColumns, fontSize: Math.min(wideFont, largestFont) };
       const fit = Math.floor((width / (narrowColumns * cellRatio)) * 2) / 2;
@@ -114,7 +123,7 @@ const terminalFit = (function () {
 
     return {
       fontFamily,
-      initial: () => ({ ...columns(), rows: mostRows }),
+      initial: () => ({ ...columns(firstWidth), rows: mostRows }),
       // Keeps the terminal fitted from now on: to a resize of the window, a
       // rotation, or the on-screen keyboard, which shrinks only the visual
       // viewport. The returned function asks for a fit at the next frame,
