@@ -144,6 +144,7 @@
     if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
     const { echo, signal } = editor.input(data);
     if (echo) show(echo);
+    term.write('', () => fit.revealCursorRow(term));
     if (signal === 'interrupt') finish(run, 'was interrupted');
     else if (signal === 'quit') finish(run, 'was quit');
     else if (signal === 'key' && pendingKey) {

@@ -121,8 +121,25 @@ const terminalFit = (function () {
       }
     }
 
+    // Scrolls the page, if need be, until the row the cursor is on is seen
+    // whole. The browser, to show the focused input, scrolls only until
+    // the terminal's hidden text area is in view, which may leave the row
+    // being typed on half above the screen or below it.
+    function revealCursorRow(term) {
+      const cells = screen.querySelector('.xterm-screen');
+      if (!cells) return;
+      const box = cells.getBoundingClientRect();
+      const cell = box.height / term.rows;
+      const rowTop = box.top + term.buffer.active.cursorY * cell;
+      const top = visibleTop();
+      const bottom = top + visibleHeight();
+      if (rowTop < top) window.scrollBy(0, rowTop - top);
+      else if (rowTop + cell > bottom) window.scrollBy(0, rowTop + cell - bottom);
+    }
+
     return {
       fontFamily,
+      revealCursorRow,
       initial: () => ({ ...columns(firstWidth), rows: mostRows }),
       // Keeps the terminal fitted from now on: to a resize of the window, a
       // rotation, or the on-screen keyboard, which shrinks only the visual
