@@ -204,13 +204,19 @@
     refit();
   }
 
-  // Whatever runs is left, never to be answered, and nothing is picked.
-  function choose() {
-    run = null;
+  // Whatever runs is left, never to be answered again, with its line and
+  // its screen-reader copy; next (or null) is the run from now on.
+  function replaceRun(next) {
+    run = next;
     ended = null;
     editor.reset();
     reader.clear();
     pendingRead = pendingKey = null;
+  }
+
+  // Whatever runs is left and nothing is picked.
+  function choose() {
+    replaceRun(null);
     setState('choosing');
     for (const choice of choices) choice.setAttribute('aria-pressed', 'false');
     document.title = chooserTitle;
@@ -228,11 +234,7 @@
   // nothing yet needs no reset.
   async function start(name) {
     const thisRun = { name };
-    run = thisRun;
-    ended = null;
-    editor.reset();
-    reader.clear();
-    pendingRead = pendingKey = null;
+    replaceRun(thisRun);
     setState('starting');
     answer.clear();
     if (termUsed) term.reset();
