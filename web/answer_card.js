@@ -62,16 +62,14 @@ const answerCard = (function () {
   // shown when asked if a result line is there, emptied for the next run.
   function create(card) {
     const formulas = card.querySelector('.formulas');
-    let decoder = new TextDecoder();
     let output = '';
     return {
       clear() {
-        decoder = new TextDecoder();
         output = '';
         card.hidden = true;
         formulas.replaceChildren();
       },
-      add(bytes) { output += decoder.decode(bytes, { stream: true }); },
+      add(text) { output += text; },
       // The operation's sign comes from the page, which knows the program.
       show(symbol) {
         const numbers = resultOf(output);

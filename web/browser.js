@@ -8,7 +8,7 @@
 //
 // Every engine hands out pages with the same small part of puppeteer's
 // Page: goto, url, evaluate, waitForFunction, $eval, keyboard
-// (press, type, down, up), click, focus, setViewport, on('request'), close;
+// (press, type, down, up), click, focus, setViewport, close;
 // Chromium's and Firefox's are puppeteer's own, so they have all the rest.
 // Each page also has faults(): the errors the page raised and the requests
 // it made to anything but file: and data:, recorded from inside the page,
@@ -313,13 +313,10 @@ class WebKitPage {
     this.browser = browser;
     this.driver = driver;
     this.handle = handle;
-    this.listeners = { request: [], pageerror: [] };
-    this.reported = { errors: 0, requests: 0 };
-    this.pressed = new Set();
     this.keyboard = {
       press: async (key) => { await this._actions((a) => a.keyDown(keyOf(key)).keyUp(keyOf(key))); },
-      down: async (key) => { this.pressed.add(key); await this._actions((a) => a.keyDown(keyOf(key))); },
-      up: async (key) => { this.pressed.delete(key); await this._actions((a) => a.keyUp(keyOf(key))); },
+      down: async (key) => { await this._actions((a) => a.keyDown(keyOf(key))); },
+      up: async (key) => { await this._actions((a) => a.keyUp(keyOf(key))); },
       type: async (text) => {
         for (const ch of text) await this._actions((a) => a.sendKeys(keyOf(ch)));
       },
@@ -331,11 +328,6 @@ class WebKitPage {
   async _actions(build) {
     await this._use();
     await build(this.driver.actions()).perform();
-  }
-
-  on(event, listener) {
-    (this.listeners[event] ||= []).push(listener);
-    return this;
   }
 
   async goto(url) {
@@ -407,11 +399,6 @@ class WebKitPage {
   async close() {
     if (this.closed) return;
     this.closed = true;
-    // What the page recorded goes to its listeners, as the other engines
-    // report it while they run.
-    const { errors, requests } = await this.faults();
-    for (const url of requests) for (const l of this.listeners.request) l({ url: () => url });
-    for (const error of errors) for (const l of this.listeners.pageerror) l(new Error(error));
     await this.browser._closePage(this.handle);
   }
 }

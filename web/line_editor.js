@@ -250,7 +250,6 @@ const lineEditor = (() => {
         line = [];
         queued = [];
         literal = waitingForKey = false;
-        outputs++;
       },
     };
   }
@@ -263,6 +262,6 @@ const lineEditor = (() => {
     return unicode ? (codePoint) => unicode.wcwidth(codePoint) : narrowOrWide;
   }
 
-  return { createLineEditor, widthsOf, keys };
+  return { createLineEditor, widthsOf };
 })();
 if (typeof module === 'object' && module.exports) module.exports = lineEditor;

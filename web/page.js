@@ -4,12 +4,7 @@
 // reads, as a kernel's terminal driver is for the native programs.
 (function () {
   // Each program with the sign its answer card shows.
-  const programs = {
-    'fraction-multiplication': {
-      factory: (options) => fractionProgram('fraction-multiplication', options), operation: '\u00d7',
-    },
-    'fraction-division': { factory: (options) => fractionProgram('fraction-division', options), operation: '\u00f7' },
-  };
+  const programs = { 'fraction-multiplication': '\u00d7', 'fraction-division': '\u00f7' };
 
   const body = document.body;
   const main = document.querySelector('main');
@@ -120,7 +115,7 @@
   function setState(state) {
     body.dataset.state = state;
     if (run && says[state]) tell(says[state](run.name));
-    if (state === 'waiting-for-key' && answer.show(programs[run.name].operation)) refit();
+    if (state === 'waiting-for-key' && answer.show(programs[run.name])) refit();
   }
 
   function serveRead() {
@@ -164,8 +159,8 @@
     return {
       write(bytes) {
         if (run !== thisRun) return;
-        answer.add(bytes);
         const text = decoder.decode(bytes, { stream: true });
+        answer.add(text);
         editor.output(text);
         reader.output(text);
         show(text);
@@ -200,18 +195,20 @@
     tell(`${thisRun.name} ${how}. Press Enter or the button to run it again.`);
     again.textContent = `Run ${thisRun.name} again`;
     again.hidden = false;
-    answer.show(programs[thisRun.name].operation);
+    answer.show(programs[thisRun.name]);
     refit();
   }
 
-  // Whatever runs is left, never to be answered again, with its line and
-  // its screen-reader copy; next (or null) is the run from now on.
+  // Whatever runs is left, never to be answered again, with its line, its
+  // screen-reader copy and its answer card; next (or null) is the run from
+  // now on.
   function replaceRun(next) {
     run = next;
     ended = null;
     editor.reset();
     reader.clear();
     pendingRead = pendingKey = null;
+    answer.clear();
   }
 
   // Whatever runs is left and nothing is picked.
@@ -222,7 +219,6 @@
     document.title = chooserTitle;
     tell(chooserStatus);
     again.hidden = true;
-    answer.clear();
     term.reset();
     if (screen.contains(document.activeElement)) choices[0].focus();
     refit();
@@ -236,11 +232,10 @@
     const thisRun = { name };
     replaceRun(thisRun);
     setState('starting');
-    answer.clear();
     if (termUsed) term.reset();
     termUsed = true;
     try {
-      const program = await programs[name].factory({ terminal: consoleFor(thisRun) });
+      const program = await fractionProgram(name, { terminal: consoleFor(thisRun) });
       if (run !== thisRun) return;
       setState('running');
       const exited = program.ccall('main', 'number', [], [], { async: true });

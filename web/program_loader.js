@@ -6,7 +6,6 @@
 // and builds its module at once, synchronously, from the bytes in the page:
 // nothing is fetched, and no step waits behind the main thread. The module
 // is kept, and each run gets an instance of its own.
-// eslint-disable-next-line no-unused-vars
 const fractionProgram = (function () {
   const factories = {};
   const modules = {};

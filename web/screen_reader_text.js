@@ -67,6 +67,6 @@ const screenReaderText = (() => {
     };
   }
 
-  return { attach, spoken };
+  return { attach };
 })();
 if (typeof module === 'object' && module.exports) module.exports = screenReaderText;

@@ -72,6 +72,6 @@ const textInput = (() => {
     }, true);
   }
 
-  return { attach, change };
+  return { attach };
 })();
 if (typeof module === 'object' && module.exports) module.exports = textInput;
