@@ -54,7 +54,7 @@ function floorPage(html, look) {
   if (terminal.length !== 1) throw new Error(`${page}: no single script element of the terminal`);
   const start = `<script>(() => {
   const term = new Terminal(${JSON.stringify({
-    ...look, convertEol: true, screenReaderMode: true, cursorBlink: true, scrollback: 1000,
+    ...look, convertEol: true, screenReaderMode: false, cursorBlink: true, scrollback: 1000,
     theme: { background: '#10141b', foreground: '#e8ebf0', cursor: '#f0c040' },
   })});
   term.open(document.getElementById('terminal'));

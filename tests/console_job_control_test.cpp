@@ -178,16 +178,16 @@ TEST(ConsoleJobs, EveryStopGivesTheTerminalBackUnderDash) {
     struct {
         const cases::program_texts* texts;
         const char* typed;
-        std::string cases::program_texts::*last;
+        const std::string* last;
     } const runs[] = {
-        {&cases::division, "2/3\n3/4\n", &cases::program_texts::farewell},
-        {&cases::multiplication, "1/0\n", &cases::program_texts::invalid},
+        {&cases::division, "2/3\n3/4\n", &cases::division.farewell},
+        {&cases::multiplication, "1/0\n", &cases::multiplication.invalid},
     };
     for (const auto& way : ways) {
         for (const auto& run : runs) {
             SCOPED_TRACE(std::string(way.what) + ", " + run.texts->program + " <<< " + run.typed);
             shell sh(dash);
-            ASSERT_TRUE(sh.at_the_wait(*run.texts, run.typed, run.texts->*run.last));
+            ASSERT_TRUE(sh.at_the_wait(*run.texts, run.typed, *run.last));
             const pid_t job = sh.job();
             ASSERT_GT(job, 0);
             for (int round = 0; round < 2; ++round) {
@@ -228,11 +228,9 @@ TEST(ConsoleJobs, TheShellsNoticeOfAnEndStartsItsOwnLine) {
 // mode. Continued in the background, the program gives the terminal back
 // if it is still exactly in that mode, and otherwise leaves whatever mode
 // is there alone; fg then brings the wait back in one-key mode. This
-// stops the shell's job with SIGSTOP, makes the change (if any) to the
-// terminal, notes its settings in at_sigcont and continues the job in the
-// background.
-void continue_in_the_background_after_sigstop(shell& sh, void (*change)(termios&),
-                                              termios& at_sigcont) {
+// stops the shell's job with SIGSTOP and makes the change (if any) to the
+// terminal; each test then continues the job in the background.
+void stop_with_sigstop(shell& sh, void (*change)(termios&)) {
     ASSERT_TRUE(sh.at_the_wait(cases::division));
     const pid_t job = sh.job();
     ASSERT_GT(job, 0);
@@ -245,14 +243,12 @@ void continue_in_the_background_after_sigstop(shell& sh, void (*change)(termios&
         change(changed);
         sh.terminal.set_settings(changed);
     }
-    at_sigcont = sh.terminal.settings();
-    kill(job, SIGCONT);
 }
 
 TEST(ConsoleJobs, GivesItsModeBackWhenContinuedInTheBackground) {
     shell sh(dash);
-    termios at_sigcont;
-    continue_in_the_background_after_sigstop(sh, nullptr, at_sigcont);
+    ASSERT_NO_FATAL_FAILURE(stop_with_sigstop(sh, nullptr));
+    kill(sh.job(), SIGCONT);
     EXPECT_TRUE(sh.terminal.wait_for_flags(ICANON | ECHO, 0, in(20s))) << "left in one-key mode";
     EXPECT_TRUE(child::same_settings(sh.settled, sh.terminal.settings()));
     sh.resumes_and_ends_on_a_key(cases::division);
@@ -265,8 +261,9 @@ TEST(ConsoleJobs, GivesItsModeBackWhenContinuedInTheBackground) {
 TEST(ConsoleJobs, LeavesAnotherModeAloneWhenContinuedInTheBackground) {
     const auto no_flow_control_nor_crnl = [](termios& t) { t.c_iflag &= ~tcflag_t(IXON | ICRNL); };
     shell sh(dash);
-    termios editor;
-    continue_in_the_background_after_sigstop(sh, no_flow_control_nor_crnl, editor);
+    ASSERT_NO_FATAL_FAILURE(stop_with_sigstop(sh, no_flow_control_nor_crnl));
+    const termios editor = sh.terminal.settings();
+    kill(sh.job(), SIGCONT);
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(child::same_settings(editor, sh.terminal.settings())) << "changed from the background";
     sh.resumes_and_ends_on_a_key(cases::division);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -103,22 +104,40 @@ TEST(Piped, ReportsFailedReadsAndWrites) {
     }
 }
 
-// A reader that goes away ends the program by SIGPIPE, as it ends a filter;
-// where SIGPIPE is ignored, the failed write is reported.
+// A reader that goes away, whether it was never there or goes after a
+// little as head -c 10 does, ends the program by SIGPIPE, as it ends a
+// filter. Where there is no SIGPIPE (Windows) or it is ignored (node), the
+// failed write is reported as what happened: Windows' C runtime calls it an
+// invalid argument, which the message must not repeat.
 TEST(Piped, EndsBySigpipeWhenTheReaderIsGone) {
-    if (programs::windows_build()) GTEST_SKIP() << "no SIGPIPE on Windows";
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    close(ends[0]);
-    child::piped program(programs::command(cases::multiplication), {-1, ends[1]});
-    close(ends[1]);
-    const auto end = program.run("2/3\n3/4\n", in(20s));
-    ASSERT_TRUE(end);
-    if (programs::under_node()) {
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.errors(), "fraction-multiplication: write error: Broken pipe\n");
-    } else {
-        EXPECT_EQ(end->signal, SIGPIPE);
+    for (const std::size_t taken : {0u, 10u}) {
+        SCOPED_TRACE(testing::Message() << "the reader takes " << taken << " bytes");
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        if (taken == 0) close(ends[0]);
+        child::piped program(programs::command(cases::multiplication), {-1, ends[1]});
+        close(ends[1]);
+        if (taken > 0) {
+            char bytes[16];
+            for (std::size_t got = 0; got < taken;) {
+                pollfd output{ends[0], POLLIN, 0};
+                ASSERT_EQ(poll(&output, 1, 30'000), 1) << "nothing written";
+                const ssize_t n = read(ends[0], bytes, taken - got);
+                ASSERT_GT(n, 0);
+                got += std::size_t(n);
+            }
+            close(ends[0]);
+        }
+        const auto end = program.run("2/3\n3/4\n", in(30s));
+        ASSERT_TRUE(end);
+        if (programs::windows_build() || programs::under_node()) {
+            EXPECT_TRUE(end->exited);
+            EXPECT_EQ(end->exit_status, 1);
+            EXPECT_EQ(program.errors(),
+                      programs::as_written("fraction-multiplication: write error: Broken pipe\n"));
+        } else {
+            EXPECT_EQ(end->signal, SIGPIPE);
+        }
     }
 }
 

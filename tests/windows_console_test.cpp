@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -177,37 +176,6 @@ TEST(WindowsConsole, DoesNotWaitWithOutputToNul) {
         EXPECT_EQ(end->exit_status, 0);
     }
     close(dev_null);
-}
-
-// The C runtime has no errno for a pipe whose reader is gone, and calls
-// it an invalid argument; the message says what happened, whether the
-// reader was never there or goes after a little, as head -c 10 does.
-TEST(WindowsConsole, ReportsABrokenPipeAsSuch) {
-    for (const std::size_t taken : {0u, 10u}) {
-        SCOPED_TRACE(testing::Message() << "the reader takes " << taken << " bytes");
-        int ends[2];
-        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        if (taken == 0) close(ends[0]);
-        child::piped program(programs::command(cases::multiplication), {.out = ends[1]});
-        close(ends[1]);
-        if (taken > 0) {
-            char bytes[16];
-            for (std::size_t got = 0; got < taken;) {
-                pollfd output{ends[0], POLLIN, 0};
-                ASSERT_EQ(poll(&output, 1, 30'000), 1) << "nothing written";
-                const ssize_t n = read(ends[0], bytes, taken - got);
-                ASSERT_GT(n, 0);
-                got += std::size_t(n);
-            }
-            close(ends[0]);
-        }
-        const auto end = program.run("2/3\n3/4\n", in(30s));
-        ASSERT_TRUE(end);
-        EXPECT_TRUE(end->exited);
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.errors(),
-                  programs::as_written("fraction-multiplication: write error: Broken pipe\n"));
-    }
 }
 
 // A batch file that runs the program, then has cmd read a line and show

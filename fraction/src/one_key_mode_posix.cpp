@@ -17,7 +17,7 @@ termios with_the_wait_mode(termios t) {
 
 bool looks_like_one_key(const termios& t) {
     const termios ours = with_the_wait_mode(t);
-    return t.c_lflag == ours.c_lflag && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+    return t.c_lflag == ours.c_lflag && t.c_cc[VMIN] == ours.c_cc[VMIN] && t.c_cc[VTIME] == ours.c_cc[VTIME];
 }
 
 termios with_the_wait_changes_undone(termios now, const termios& one_key,

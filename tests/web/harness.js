@@ -5,10 +5,11 @@
 // raised an error or asked the network for anything; keys typed as a
 // keyboard types them; the screen as a screen reader reads it; the focus
 // and its ring; whether elements are in the part of the page the screen
-// shows; axe-core's checks; and Chromium's phone emulation. Apart from
-// the emulation's, tests drive a page only through goto, url, evaluate,
-// waitForFunction, $eval, keyboard, click, focus, setViewport and close,
-// which web/browser.js gives in every engine. A page's url() is that of
+// shows; axe-core's checks; and, for Chromium alone, text inserted or
+// composed without keys. Tests for every engine drive a page only through
+// goto, url, evaluate, waitForFunction, $eval, keyboard, click, focus,
+// setViewport and close, which web/browser.js gives in every engine; those
+// for Chromium alone (onlyIn) may use the rest of puppeteer's Page. A page's url() is that of
 // the copy Firefox and WebKit load: compare its hash, not all of it.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -189,30 +190,6 @@ async function accessibilityViolations(page) {
   }, axeSource);
 }
 
-// Phones and a tablet as Chromium emulates them: the size of the layout
-// viewport in CSS pixels, a touch screen, and a phone's pixel density.
-const devices = {
-  'phone portrait': { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-  'phone landscape': { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
-  'tablet portrait': { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-};
-
-// Only in Chromium (tests that use them say onlyIn('chromium')).
-async function emulate(page, device) {
-  const viewport = typeof device === 'string' ? devices[device] : device;
-  if (!viewport) throw new Error(`no device named ${device}`);
-  await page.setViewport(viewport);
-  return viewport;
-}
-
-// An on-screen keyboard of the given height comes up (or goes, with 0):
-// the visible part of the page shrinks by that much at the bottom, as it
-// does on a phone, and the page hears a resize of its visual viewport.
-async function onScreenKeyboard(page, device, height) {
-  const viewport = typeof device === 'string' ? devices[device] : device;
-  await page.setViewport({ ...viewport, height: viewport.height - height });
-}
-
 // Text as a phone's keyboard, dictation or an emoji picker gives it: no
 // key events, only the text inserted where the input's caret is.
 async function insertText(page, text) {
@@ -234,6 +211,5 @@ async function compose(page, steps, committed) {
 
 module.exports = {
   engine, onlyIn, within, open, state, settled, typeKeys, paste, screenRows, trimmed, expectScreen, run,
-  pageUrl, theBrowser, focused, expectInView, accessibilityViolations, devices, emulate, onScreenKeyboard, insertText, compose,
-  afterTheBurst,
+  theBrowser, focused, expectInView, accessibilityViolations, insertText, compose, afterTheBurst,
 };

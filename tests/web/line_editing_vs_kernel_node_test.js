@@ -8,9 +8,9 @@
 // taken for faults; the screens, the cursor, every read of standard input
 // and how the program ended must be the same.
 //
-// Where the page does better than the kernel on purpose, the cases check
-// the page alone (see `pageOnly`), and the random keys leave those keys
-// out: Ctrl-H (the kernel echoes it as ^H; the page erases), lines of
+// Where the page does better than the kernel on purpose, the random keys
+// leave those keys out, and the cases check the page alone where it can
+// be shown (see `pageOnly`): Ctrl-H (the kernel echoes it as ^H; the page erases), lines of
 // 4,096 bytes and more (the kernel drops the rest; the page keeps it), a
 // line that wraps (the kernel backs over a row's start and tabs by its own
 // count of columns; the page by the terminal's cursor), a wide character
@@ -205,7 +205,7 @@ function assertSame({ kernel, page }, keys) {
   assert.equal(page.ended, kernel.ended, message + ': the program ended otherwise');
 }
 
-// Both programs' dialogues, edited as sections 2 and 3 of the table have it.
+// Both programs' dialogues, edited key by key.
 const M = 'fraction-multiplication';
 const D = 'fraction-division';
 const ctrl = (letter) => String.fromCharCode(letter.toUpperCase().charCodeAt(0) - 64);
