@@ -5,18 +5,21 @@
 # the package, hardening-check on the programs, desktop-file-validate on
 # the desktop entries. lintian, at its most demanding settings, must print
 # nothing at all: no tag of any level, pedantic and experimental ones too.
-# Usage: package_test.sh CPACK BUILD_DIR VERSION [DEB_ARCH]
-# DEB_ARCH is the target's Debian architecture in a cross build; empty or
-# absent, the build machine's.
+# Usage: package_test.sh CPACK BUILD_DIR VERSION DEB_ARCH RELEASE_DATE "ICON_SIZE..."
+# DEB_ARCH is the target's Debian architecture in a cross build; empty,
+# the build machine's. The changelog's latest entry must be of
+# RELEASE_DATE (YYYY-MM-DD), and the icon in each of ICON_SIZES.
 # (exit 77, skipped, where the tools are missing, except in CI)
 set -eu
-cpack=$1 build=$2 version=$3 arch=${4:-}
+cpack=$1 build=$2 version=$3 arch=$4 release_date=$5 icon_sizes=$6
 missing() {
     echo "$1 is not installed"
     [ -n "${CI:-}" ] && [ "$CI" != false ] && exit 1
     exit 77
 }
-for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian hardening-check desktop-file-validate readelf; do
+# cpack's DEB generator runs file(1) on what it packs; the icon's bitmaps
+# need rsvg-convert at configure time.
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian hardening-check desktop-file-validate readelf file rsvg-convert; do
     command -v "$tool" >/dev/null 2>&1 || missing "$tool"
 done
 native=
@@ -49,10 +52,15 @@ for program in fraction-multiplication fraction-division; do
     [ "$machine" = "$(field Architecture)" ] ||
         fail "/usr/bin/$program is built for $machine, the .deb says $(field Architecture)"
     [ -f "$root/usr/share/man/man1/$program.1.gz" ] || fail "no /usr/share/man/man1/$program.1.gz in the .deb"
-    [ -f "$root/usr/share/applications/$program.desktop" ] || fail "no desktop entry for $program in the .deb"
+    grep -qx "Icon=fraction-calculators" "$root/usr/share/applications/$program.desktop" ||
+        fail "no desktop entry for $program with the programs' icon in the .deb"
 done
+# shellcheck disable=SC2086 # one argument per size
+sh "$(dirname "$0")/hicolor_icons.sh" "$root/usr/share" $icon_sizes
 [ "$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version)" = "$version" ] ||
     fail "the changelog's latest entry is not $version"
+entry_date=$(date -u -d "$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Date)" +%F)
+[ "$entry_date" = "$release_date" ] || fail "the changelog's latest entry is of $entry_date, the release of $release_date"
 grep -q "^License: Expat" "$doc/copyright" || fail "no licence in the copyright file"
 
 lintian -I -E --pedantic "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian failed"; }
