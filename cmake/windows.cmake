@@ -15,3 +15,47 @@ add_link_options(-static)
 # and symbols stripped. (The Linux hardening is cmake/hardening.cmake's;
 # the link without a time stamp is in cmake/reproducible.cmake.)
 add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va -s)
+
+# Each .exe carries its icon and a version resource, compiled by windres.
+enable_language(RC)
+# The icon: the drawing's bitmaps in one .ico, the largest kept as the PNG
+# it is, as Windows reads it since Vista.
+find_program(ICOTOOL icotool)
+set(windows_icon_bitmaps "")
+foreach(size IN LISTS fraction_icon_sizes)
+    fraction_icon_png(${size} png)
+    if(size EQUAL 256)
+        set(png --raw=${png})
+    endif()
+    list(APPEND windows_icon_bitmaps ${png})
+endforeach()
+if(RSVG_CONVERT AND ICOTOOL)
+    set(fraction_windows_icon ${PROJECT_BINARY_DIR}/fraction-calculators.ico)
+    string(REPLACE "--raw=" "" windows_icon_files "${windows_icon_bitmaps}")
+    add_custom_command(OUTPUT ${fraction_windows_icon}
+        COMMAND ${ICOTOOL} --create --output=${fraction_windows_icon} ${windows_icon_bitmaps}
+        DEPENDS ${windows_icon_files}
+        COMMENT "Making the programs' .ico")
+    add_custom_target(windows-icon DEPENDS ${fraction_windows_icon})
+else()
+    message(STATUS "No icon in the .exe files without rsvg-convert (librsvg2-bin) and icotool (icoutils)")
+endif()
+
+# Gives PROGRAM its resources: the icon, and the version with the
+# description of its desktop entry and the copyright line of the licence.
+function(fraction_windows_resources program)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/${program}.desktop rc_description REGEX "^Comment=")
+    string(REPLACE "Comment=" "" rc_description "${rc_description}")
+    file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE rc_copyright REGEX "^Copyright ")
+    set(rc_icon "")
+    if(fraction_windows_icon)
+        set(rc_icon "1 ICON \"${fraction_windows_icon}\"")
+    endif()
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows_resources.rc.in ${rc} @ONLY)
+    target_sources(${program} PRIVATE ${rc})
+    if(fraction_windows_icon)
+        set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${fraction_windows_icon})
+        add_dependencies(${program} windows-icon)
+    endif()
+endfunction()
