@@ -21,20 +21,22 @@ enable_language(RC)
 # The icon: the drawing's bitmaps in one .ico, the largest kept as the PNG
 # it is, as Windows reads it since Vista.
 find_program(ICOTOOL icotool)
-set(windows_icon_bitmaps "")
-foreach(size IN LISTS fraction_icon_sizes)
-    fraction_icon_png(${size} png)
-    if(size EQUAL 256)
-        set(png --raw=${png})
-    endif()
-    list(APPEND windows_icon_bitmaps ${png})
-endforeach()
 if(RSVG_CONVERT AND ICOTOOL)
+    set(windows_icon_pngs "")
+    set(windows_icon_arguments "")
+    foreach(size IN LISTS fraction_icon_sizes)
+        fraction_icon_png(${size} png)
+        list(APPEND windows_icon_pngs ${png})
+        if(size EQUAL 256)
+            list(APPEND windows_icon_arguments --raw=${png})
+        else()
+            list(APPEND windows_icon_arguments ${png})
+        endif()
+    endforeach()
     set(fraction_windows_icon ${PROJECT_BINARY_DIR}/fraction-calculators.ico)
-    string(REPLACE "--raw=" "" windows_icon_files "${windows_icon_bitmaps}")
     add_custom_command(OUTPUT ${fraction_windows_icon}
-        COMMAND ${ICOTOOL} --create --output=${fraction_windows_icon} ${windows_icon_bitmaps}
-        DEPENDS ${windows_icon_files}
+        COMMAND ${ICOTOOL} --create --output=${fraction_windows_icon} ${windows_icon_arguments}
+        DEPENDS ${windows_icon_pngs}
         COMMENT "Making the programs' .ico")
     add_custom_target(windows-icon DEPENDS ${fraction_windows_icon})
 else()
