@@ -4,7 +4,8 @@
 # file where Debian expects it, and what Debian's own tools say: lintian on
 # the package, hardening-check on the programs, desktop-file-validate on
 # the desktop entries. lintian, at its most demanding settings, must print
-# nothing at all: no tag of any level, pedantic and experimental ones too.
+# nothing at all: no tag of any level, pedantic and experimental ones too;
+# nor may desktop-file-validate, not even a hint.
 # Usage: package_test.sh CPACK BUILD_DIR VERSION DEB_ARCH RELEASE_DATE "ICON_SIZE..."
 # DEB_ARCH is the target's Debian architecture in a cross build; empty,
 # the build machine's. The changelog's latest entry must be of
@@ -79,7 +80,10 @@ fi
 # Control-flow protection needs a C library built for it to show.
 hardening-check --nocfprotection "$root/usr/bin/fraction-multiplication" "$root/usr/bin/fraction-division" ||
     fail "not hardened"
-desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entries"
+# Its hints (an entry that shows twice in a menu, say) leave the status 0.
+validation=$(desktop-file-validate "$root"/usr/share/applications/*.desktop 2>&1) ||
+    fail "desktop entries: $validation"
+[ -z "$validation" ] || fail "desktop-file-validate printed: $validation"
 
 # The .deb is this build's only package.
 packages=$(cd "$out" && find . -maxdepth 1 \( -name '*.deb' -o -name '*.tar.*' -o -name '*.zip' \))
