@@ -13,7 +13,6 @@
   if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
   if (!document.querySelector('link[rel="manifest"]')) return;
   const workers = navigator.serviceWorker;
-  const hadWorker = Boolean(workers.controller);
 
   function offerNewVersion() {
     if (document.getElementById('new-version')) return;
@@ -29,8 +28,13 @@
     document.querySelector('footer').prepend(note);
   }
 
-  // The first worker takes over a page that had none: nothing changes then.
-  workers.addEventListener('controllerchange', () => { if (hadWorker) offerNewVersion(); });
+  // The first worker to take over the page brings nothing new; any later
+  // one is a new version.
+  let worker = workers.controller;
+  workers.addEventListener('controllerchange', () => {
+    if (worker) offerNewVersion();
+    worker = workers.controller;
+  });
   // Registered once the page has loaded, so that storing the site never
   // holds up the first prompt. Without its worker the page still works,
   // online only.

@@ -5,9 +5,10 @@
 //
 // A new worker stores its files, takes over at once and deletes the older
 // stores of this copy of the site, and no other: another site, or another
-// copy of this one, may be in another folder of the same server. Pages already open are not reloaded: the page is one file
-// with everything it runs inside it, so a page of the old version goes on
-// as it is, and the next page opened is the new one.
+// copy of this one, may be in another folder of the same server. Pages
+// already open are not reloaded: the page is one file with everything it
+// runs inside it, so a page of the old version goes on as it is, and the
+// next page opened is the new one.
 const storesHere = `fraction-calculators ${self.registration.scope} `;
 const store = storesHere + '@VERSION@';
 const files = @FILES@;
@@ -25,12 +26,14 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The folder's own address is its index.html; a query never matters.
+// The folder's own address is its index.html; a query or a hash (which
+// a request's address keeps) never matters.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   url.search = '';
+  url.hash = '';
   const stored = url.href === self.registration.scope ? new URL('index.html', url).href : request;
   event.respondWith(caches.open(store)
     .then((cache) => cache.match(stored, { ignoreSearch: true }))
