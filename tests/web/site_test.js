@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { onlyIn, theBrowser, within, run, expectScreen, settled } = require('./harness.js');
+const { onlyIn, theBrowser, within, open, run, expectScreen, settled } = require('./harness.js');
 const { texts, prompt1, prompt2 } = require('./transcripts.js');
 const { SiteServer } = require('./site_server.js');
 
@@ -34,12 +34,12 @@ function recorder() {
   }).observe({ type: 'resource', buffered: true });
 }
 
-// A copy of the site with the recorder in its page, in a folder of its own.
-function siteCopy(t, from = siteFolder) {
+// A copy of the files with the recorder in the page, in a folder of its own.
+function siteCopy(t, files = fs.readdirSync(siteFolder).map((name) => path.join(siteFolder, name)), page = 'index.html') {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fraction-site-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  for (const name of fs.readdirSync(from)) fs.copyFileSync(path.join(from, name), path.join(folder, name));
-  const index = path.join(folder, 'index.html');
+  for (const file of files) fs.copyFileSync(file, path.join(folder, path.basename(file)));
+  const index = path.join(folder, page);
   const html = fs.readFileSync(index, 'utf8');
   const charset = html.indexOf('<meta charset="utf-8">');
   assert.ok(charset >= 0 && charset < html.indexOf('Content-Security-Policy'));
@@ -222,6 +222,7 @@ test('the policy refuses a request to another origin, and the page raises no vio
     const page = await visit(t, server.url);
     const target = elsewhere.url + 'manifest.webmanifest';
     const refused = await page.evaluate(async (url) => {
+      const pagesOwn = window.__siteSeen.violations.length;
       const seen = [];
       document.addEventListener('securitypolicyviolation', (e) => seen.push(`${e.effectiveDirective} ${e.blockedURI}`));
       const fetched = await fetch(url).then(() => 'fetched', () => 'refused');
@@ -233,11 +234,28 @@ test('the policy refuses a request to another origin, and the page raises no vio
         document.head.append(script);
       });
       await new Promise((resolve) => setTimeout(resolve, 200));
-      // The test's own refusals are not the page's.
-      window.__siteSeen.violations.length = 0;
+      // The test's own refusals are not the page's (Chromium lists a
+      // refused fetch among its resource timings, as one that failed).
+      window.__siteSeen.violations.splice(pagesOwn);
+      const away = window.__siteSeen.away;
+      away.splice(0, away.length, ...away.filter((asked) => asked !== url));
       return { fetched, loaded, seen };
     }, target);
     assert.deepEqual(refused, { fetched: 'refused', loaded: 'refused', seen: [`connect-src ${target}`, `script-src-elem ${target}`] });
     assert.deepEqual(elsewhere.served, []);
-    await page.evaluate(() => { window.__siteSeen.away.length = 0; });
+  });
+
+test('the page alone, from disk or on a server without the rest of the site, registers nothing',
+  { timeout: 60000 }, async (t) => {
+    const registered = (page) => page.evaluate(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return navigator.serviceWorker ? (await navigator.serviceWorker.getRegistrations().catch(() => [])).length : 0;
+    });
+    assert.equal(await registered(await open(t, '#fraction-division')), 0);
+    const pageFile = process.env.FRACTION_PAGE;
+    const server = await serving(t, siteCopy(t, [pageFile], path.basename(pageFile)));
+    const page = await visit(t, server.url + path.basename(pageFile) + '#fraction-division');
+    await page.waitForFunction(() => document.body.dataset.state === 'reading', within);
+    assert.equal(await registered(page), 0);
+    assert.deepEqual(server.served, [under + path.basename(pageFile)]);
   });
