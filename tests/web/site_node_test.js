@@ -2,7 +2,8 @@
 // The site's archive, read by Python's zipfile rather than by the code that
 // wrote it: one folder named as the archive, holding exactly the site's
 // files, byte for byte, each with the same time and ordinary permissions,
-// in name order. Also reports how much the site weighs gzipped, as a web
+// in name order. The page and the site's index carry one content policy.
+// Also reports how much the site weighs gzipped, as a web
 // server sends it.
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -33,6 +34,13 @@ test('the archive unpacks to one folder holding the site as it is', () => {
   for (const { name, data } of entries.slice(1)) {
     assert.ok(Buffer.from(data, 'base64').equals(fs.readFileSync(path.join(site, name.slice(folder.length)))), name);
   }
+});
+
+test('the page and the site carry the same content policy', () => {
+  const policy = (file) => fs.readFileSync(file, 'utf8').match(/<meta http-equiv="Content-Security-Policy" content="([^"]+)">/)?.[1];
+  const page = policy(process.env.FRACTION_PAGE);
+  assert.match(page, /^default-src 'none'; script-src 'sha256-/);
+  assert.equal(policy(path.join(site, 'index.html')), page);
 });
 
 test('the site\'s size, gzipped', (t) => {

@@ -219,7 +219,11 @@ test('the policy refuses a request to another origin, and the page raises no vio
   { timeout: 60000 }, async (t) => {
     const server = await serving(t, siteCopy(t));
     const elsewhere = await serving(t, siteCopy(t));
-    const page = await visit(t, server.url);
+    const page = await visit(t, server.url + '#fraction-division');
+    assert.equal(await settled(page), 'reading');
+    // The rules the terminal measures and writes itself are in force: its
+    // cells are laid out as blocks of the height it measured.
+    assert.equal(await page.$eval('.xterm-rows span', (span) => getComputedStyle(span).display), 'inline-block');
     const target = elsewhere.url + 'manifest.webmanifest';
     const refused = await page.evaluate(async (url) => {
       const pagesOwn = window.__siteSeen.violations.length;
