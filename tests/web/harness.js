@@ -179,8 +179,8 @@ async function expectInView(page, selectors, when) {
 // axe-core's checks on the page as it stands, with what each violation
 // found, for an assertion message that says where to look.
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-// It goes in as an expression of the driver's, since the page's content
-// policy forbids eval.
+// axe-core goes into the page as source the driver runs itself, not
+// through eval, which the page's content policy forbids.
 async function accessibilityViolations(page) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.evaluate(`(function () {\n${axeSource}\n})()`);
   return page.evaluate(async () => {
