@@ -47,8 +47,10 @@ function withWatcher(html) {
 
 // The floor: every script but the terminal's replaced by one that opens a
 // terminal as the page's own looks in this engine (its rows, columns and
-// font, read from a load of the page) and writes to it at once.
+// font, read from a load of the page) and writes to it at once. The page's
+// content policy goes too, since it would refuse that script.
 function floorPage(html, look) {
+  html = html.replace(/<meta http-equiv="Content-Security-Policy"[^>]*>\n?/i, '');
   const scripts = [...html.matchAll(/<script\b[^>]*>[\s\S]*?<\/script>/gi)];
   const terminal = scripts.filter((m) => /^<script data-part="terminal">/.test(m[0]));
   if (terminal.length !== 1) throw new Error(`${page}: no single script element of the terminal`);

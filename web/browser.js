@@ -299,12 +299,13 @@ function keyOf(name) {
   throw new Error(`no WebDriver key for ${name}`);
 }
 
-// A function and its arguments, run in the page; what it returns or
-// resolves to comes back (as JSON does).
-const script = 'const done = arguments[arguments.length - 1];' +
-  'const args = Array.prototype.slice.call(arguments, 1, -1);' +
-  'let fn; try { fn = (0, eval)("(" + arguments[0] + ")"); } catch (e) { done({ error: String(e) }); return; }' +
-  'Promise.resolve().then(() => fn.apply(null, args)).then(' +
+// A function (its source) and its arguments, run in the page; what it
+// returns or resolves to comes back (as JSON does). The source is part of
+// the script the driver runs, never given to eval, which the page's
+// content policy forbids.
+const scriptCalling = (source) => 'const done = arguments[arguments.length - 1];' +
+  'const args = Array.prototype.slice.call(arguments, 0, -1);' +
+  `Promise.resolve().then(() => (${source}).apply(null, args)).then(` +
   '(value) => done({ value: value === undefined ? null : value }),' +
   '(e) => done({ error: (e && e.stack) || String(e) }));';
 
@@ -339,20 +340,23 @@ class WebKitPage {
   url() { return this.lastUrl ?? 'about:blank'; }
 
   async evaluate(fn, ...args) {
+    return this._call(typeof fn === 'function' ? fn.toString() : `() => (${fn})`, args);
+  }
+
+  async _call(source, args) {
     await this._use();
-    const source = typeof fn === 'function' ? fn.toString() : `() => (${fn})`;
-    const answer = await this.driver.executeAsyncScript(script, source, ...args);
+    const answer = await this.driver.executeAsyncScript(scriptCalling(source), ...args);
     this.lastUrl = await this.driver.getCurrentUrl();
     if (answer && 'error' in answer) throw new Error(`in the page: ${answer.error}`);
     return answer?.value ?? undefined;
   }
 
   async $eval(selector, fn, ...args) {
-    return this.evaluate((selector, source, ...rest) => {
+    return this._call(`(selector, ...rest) => {
       const element = document.querySelector(selector);
       if (!element) throw new Error('no element matches ' + selector);
-      return (0, eval)('(' + source + ')')(element, ...rest);
-    }, selector, fn.toString(), ...args);
+      return (${fn})(element, ...rest);
+    }`, [selector, ...args]);
   }
 
   async waitForFunction(fn, options = {}, ...args) {

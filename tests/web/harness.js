@@ -179,15 +179,17 @@ async function expectInView(page, selectors, when) {
 // axe-core's checks on the page as it stands, with what each violation
 // found, for an assertion message that says where to look.
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+// axe-core goes into the page as source the driver runs itself, not
+// through eval, which the page's content policy forbids.
 async function accessibilityViolations(page) {
-  return page.evaluate(async (source) => {
-    if (!window.axe) (0, eval)(source);
+  if (!(await page.evaluate(() => Boolean(window.axe)))) await page.evaluate(`(function () {\n${axeSource}\n})()`);
+  return page.evaluate(async () => {
     const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
     return violations.map((v) => ({
       rule: v.id, impact: v.impact, help: v.help,
       nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
     }));
-  }, axeSource);
+  });
 }
 
 // Text as a phone's keyboard, dictation or an emoji picker gives it: no
