@@ -4,7 +4,7 @@
 // the page, the card each program's run leaves, or does not.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { resultOf } = require('../../web/answer_card.js');
+const answerCard = import('../../web/answer_card.mjs');
 const { texts, prompt1, prompt2, result } = require('./transcripts.js');
 const { open, run, settled, within, afterTheBurst } = require('./harness.js');
 
@@ -12,7 +12,8 @@ const mul = texts['fraction-multiplication'];
 const div = texts['fraction-division'];
 const transcript = (t, ...middle) => [t.heading, t.underline, prompt1, prompt2, ...middle].join('');
 
-test('the eight numbers come from the result line as written, whatever form %g gave them', () => {
+test('the eight numbers come from the result line as written, whatever form %g gave them', async () => {
+  const { resultOf } = await answerCard;
   const cases = [
     [transcript(mul, mul.result('2/3/3/4'), mul.farewell), ['2', '3', '3', '4', '6', '12', '1', '2']],
     [transcript(div, result('-1/2/3/4', '-4/6', '-2/3'), div.farewell), ['-1', '2', '3', '4', '-4', '6', '-2', '3']],
@@ -26,7 +27,8 @@ test('the eight numbers come from the result line as written, whatever form %g g
   for (const [output, numbers] of cases) assert.deepEqual(resultOf(output), numbers, JSON.stringify(output));
 });
 
-test('no result line, no numbers: the invalid text, or a run cut short', () => {
+test('no result line, no numbers: the invalid text, or a run cut short', async () => {
+  const { resultOf } = await answerCard;
   for (const output of [
     [mul.heading, mul.underline, prompt1, mul.invalid].join(''),
     [div.heading, div.underline, prompt1, prompt2, div.invalid].join(''),

@@ -2,8 +2,8 @@
 // The page's line editing against the kernel's, key for key, with no
 // browser: the same keys go to the native program on a pseudo-terminal in
 // its default cooked mode (kernel_terminal.py) and to the WebAssembly build
-// of the same program under node, behind line_editor.js as the page has
-// it. Both screens are rendered by the page's own terminal (xterm.js,
+// of the same program under node, in the page's own run (web/run.mjs,
+// with its line editor). Both screens are rendered by the page's own terminal (xterm.js,
 // headless), so that two renderers' ways with wide characters are not
 // taken for faults; the screens, the cursor, every read of standard input
 // and how the program ended must be the same.
@@ -21,7 +21,7 @@ const { test } = require('node:test');
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { Terminal } = require('@xterm/headless');
-const lineEditor = require('../../web/line_editor.js');
+const runModule = import('../../web/run.mjs');
 
 const nativeDir = process.env.FRACTION_PROGRAM_DIR && path.resolve(process.env.FRACTION_PROGRAM_DIR);
 const webDir = process.env.FRACTION_WEB_PROGRAMS && path.resolve(process.env.FRACTION_WEB_PROGRAMS);
@@ -79,77 +79,41 @@ async function kernelSide(program, bursts) {
   return { screen: await screenOf(term), reads: run.reads, ended: run.ended, room: run.room };
 }
 
-// The page's side: its terminal, its line editor and its console, as
-// page.js joins them, around the program's WebAssembly build.
+// The page's side: the page's own run, in a terminal as the page opens
+// it, around the program's WebAssembly build.
 const factories = {};
 const settle = () => new Promise((resolve) => setImmediate(resolve));
+const endings = { interrupt: 'signal SIGINT', quit: 'signal SIGQUIT' };
 
 async function pageSide(program, bursts, room) {
+  const { Run } = await runModule;
   factories[program] ||= require(path.join(webDir, program + '.js'));
   const term = newTerminal({ convertEol: true });
-  const editor = lineEditor.createLineEditor({ columns: () => term.cols, widthOf: lineEditor.widthsOf(term) });
-  const decoder = new TextDecoder();
   const reads = [];
-  let pendingRead = null;
-  let pendingKey = null;
-  let ended = null;
-  let unshown = 0;
-  const show = (text) => { unshown++; term.write(text, () => { unshown--; }); };
-  const serveRead = () => {
-    if (!pendingRead) return;
-    // The kernel's reader asks for no more than its buffer holds; so does
-    // this one, so that a long line is split where the kernel's is.
-    const bytes = editor.read(Math.min(pendingRead.room, room || Infinity));
-    if (!bytes) return;
-    const resolve = pendingRead.resolve;
-    pendingRead = null;
-    reads.push(Buffer.from(bytes).toString('latin1'));
-    resolve(bytes);
-  };
-  const terminal = {
-    write(bytes) {
-      if (ended) return;
-      const text = decoder.decode(bytes, { stream: true });
-      editor.output(text);
-      show(text);
-    },
-    read(size) {
-      return new Promise((resolve) => { pendingRead = { room: size, resolve }; serveRead(); });
-    },
-    waitForKey() {
-      editor.waitForKey();
-      return new Promise((resolve) => { pendingKey = resolve; });
-    },
-  };
-  const instance = await factories[program]({ terminal });
-  const main = instance.ccall('main', 'number', [], [], { async: true })
-    .then((status) => { ended ||= `exit ${status}`; });
+  // The kernel's reader asks for no more than its buffer holds; so does
+  // this one, so that a long line is split where the kernel's is.
+  const run = new Run(program, term, { read: (bytes) => reads.push(Buffer.from(bytes).toString('latin1')) },
+    { readLimit: room || Infinity });
+  run.start(factories[program]);
+  const waiting = new Set(['reading', 'waiting-for-key', 'ended']);
   const idle = async () => {
-    for (let i = 0; i < 1000 && !ended && !pendingRead && !pendingKey; i++) await settle();
+    for (let i = 0; i < 1000 && !waiting.has(run.state); i++) await settle();
   };
   await idle();
   for (const burst of bursts) {
-    if (ended) break;
     // A paste comes as one piece of data, as the terminal gives it.
     for (const key of typeof burst === 'string' ? burst : [burst.paste]) {
-      if (ended) break;
+      if (!run.live) break;
       await written(term, '');
-      if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
-      const { echo, signal } = editor.input(key);
-      if (echo) show(echo);
-      if (signal === 'interrupt') ended = 'signal SIGINT';
-      else if (signal === 'quit') ended = 'signal SIGQUIT';
-      else if (signal === 'key' && pendingKey) {
-        const resolve = pendingKey;
-        pendingKey = null;
-        resolve();
-        await main;
-      } else serveRead();
+      const endsTheWait = run.state === 'waiting-for-key';
+      run.keys(key);
+      if (endsTheWait && run.state === 'running') await run.done;
       await idle();
     }
   }
-  if (!ended) throw new Error('the program on the page never ended');
-  return { screen: await screenOf(term), reads, ended };
+  if (run.live) throw new Error('the program on the page never ended');
+  const how = await run.done;
+  return { screen: await screenOf(term), reads, ended: how.signal ? endings[how.signal] : `exit ${how.status}` };
 }
 
 // Keys as a keyboard's data: one entry per key, several characters for an
