@@ -17,7 +17,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
-const { launch, engines } = require('../web/browser.js');
+const { launch, engines } = require('../tests/web/browser.js');
 
 const page = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build-web', 'fraction-calculators.html'));
 const rounds = Number(process.argv[3] || 40);
@@ -47,16 +47,14 @@ function withWatcher(html) {
 
 // The floor: every script but the terminal's replaced by one that opens a
 // terminal as the page's own looks in this engine (its rows, columns and
-// font, read from a load of the page) and writes to it at once.
-function floorPage(html, look) {
+// font, read from a load of the page, and the options the page gives its
+// terminal) and writes to it at once.
+function floorPage(html, look, options) {
   const scripts = [...html.matchAll(/<script\b[^>]*>[\s\S]*?<\/script>/gi)];
   const terminal = scripts.filter((m) => /^<script data-part="terminal">/.test(m[0]));
   if (terminal.length !== 1) throw new Error(`${page}: no single script element of the terminal`);
   const start = `<script>(() => {
-  const term = new Terminal(${JSON.stringify({
-    ...look, convertEol: true, screenReaderMode: false, cursorBlink: true, scrollback: 1000,
-    theme: { background: '#10141b', foreground: '#e8ebf0', cursor: '#f0c040' },
-  })});
+  const term = new Terminal(${JSON.stringify({ ...options(look), fontFamily: look.fontFamily })});
   term.open(document.getElementById('terminal'));
   term.write(${JSON.stringify(heading + prompt)});
   term.focus();
@@ -117,7 +115,8 @@ async function measure(engine, directory, html) {
   try {
     const { also: look } = await load(browser, realUrl, terminalLook);
     const floor = path.join(directory, `floor-${engine}.html`);
-    fs.writeFileSync(floor, withWatcher(floorPage(html, look)));
+    const { terminalOptions } = await import('../web/terminal_options.mjs');
+    fs.writeFileSync(floor, withWatcher(floorPage(html, look, terminalOptions)));
     const floorUrl = pathToFileURL(floor).href;
     const times = { page: [], floor: [], ratio: [] };
     for (let i = -warmUp; i < rounds; i++) {
