@@ -177,6 +177,7 @@ const cases = [
   ['a result', M, ['2/3\r', '3/4\r']],
   ['Ctrl-W erases the word before the cursor, blanks first', M, ['1/2 99', ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-W over blanks, a slash and an accent', M, ['1/2 é/9  ', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
+  ['Ctrl-W takes an underscore for part of a word', M, ['12_34', ctrl('w'), '2/3\r', '3/4\r']],
   ['Ctrl-W at a line\'s start erases nothing', D, [ctrl('w'), '2/3\r', '3/4\r']],
   ['Ctrl-W takes a Hebrew letter for no part of a word', M, ['2/3 ab\u05d0', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-\\ ends the program', M, ['1', ctrl('\\')]],
@@ -201,6 +202,7 @@ const cases = [
   ['a long line', M, [' '.repeat(1100) + '2/3\r', '3/4\r']],
   ['the key wait, ended by a key', D, ['1/0\r', 'x']],
   ['the key wait, ended by Ctrl-C', D, ['2/3\r', '3/4\r', ctrl('c')]],
+  ['the key wait, ended by Ctrl-C after a farewell that ends its line', M, ['2/3\r', '3/4\r', ctrl('c')]],
   ['the key wait, ended by Ctrl-\\', D, ['1/0\r', ctrl('\\')]],
   ['Ctrl-Z and Ctrl-S do not end the key wait', M, ['1/0\r', ctrl('z'), ctrl('s'), 'x']],
 ];
@@ -223,6 +225,10 @@ const pageOnly = [
   ['a tab typed at the right margin (where it moves nowhere), then erased', D,
     [fillsTheRow, '\t', '\x7f', '/2\r', '3/4\r'], keptTheRow],
   ['a character typed at the right margin, then erased', M, [fillsTheRow, 'x', '\x7f', '/2\r', '3/4\r'], keptTheRow],
+  ['a character typed at the right margin, then it and the one before erased', M,
+    [fillsTheRow, 'x', '\x7f', '\x7f', '/2\r', '3/4\r'],
+    (page) => page.reads[0] === fillsTheRow.slice(0, -1) + '/2\n' &&
+      page.screen.lines.includes(firstRow + fillsTheRow.slice(0, -1) + '/') && page.screen.lines.includes('2')],
   ['a wide character with one column left goes to the next row, and erased leaves the row above as it was', M,
     [fillsTheRow.slice(1), '中', '\x7f', '/2\r', '3/4\r'],
     (page) => page.reads[0] === fillsTheRow.slice(1) + '/2\n' && page.screen.lines.includes(firstRow + fillsTheRow.slice(1)) &&
