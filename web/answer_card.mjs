@@ -56,14 +56,31 @@ function render(container, numbers, symbol) {
     element('math', [element('mrow', children)], i === 3 ? { displaystyle: 'true', class: 'reduced' } : { displaystyle: 'true' })));
 }
 
+// The calculation as a pupil would type it: the numbers as the program
+// wrote them, a fraction as p/q. Typeset fractions copy as their terms
+// one after the other, or one to a line, which reads as other numbers.
+export function plainText(numbers, symbol) {
+  const [n1, d1, n2, d2, n3, d3, n4, d4] = numbers;
+  return `${n1}/${d1} ${symbol} ${n2}/${d2} = ${n3}/${d3} = ${n4}/${d4}`;
+}
+
 // The card of the page: fed a run's output as the program writes it,
 // shown when asked if a result line is there, emptied for the next run.
+// A copy of any part of it copies the whole calculation as plain text.
 export function create(card) {
   const formulas = card.querySelector('.formulas');
   let output = '';
+  let shown = null;
+  document.addEventListener('copy', (event) => {
+    const selection = getSelection();
+    if (!shown || card.hidden || !selection.rangeCount || !selection.getRangeAt(0).intersectsNode(card)) return;
+    event.clipboardData.setData('text/plain', shown);
+    event.preventDefault();
+  });
   return {
     clear() {
       output = '';
+      shown = null;
       card.hidden = true;
       formulas.replaceChildren();
     },
@@ -73,9 +90,9 @@ export function create(card) {
       const numbers = resultOf(output);
       if (!numbers || !card.hidden) return false;
       render(formulas, numbers, symbol);
+      shown = plainText(numbers, symbol);
       card.hidden = false;
       return true;
     },
   };
 }
-

@@ -34,6 +34,20 @@ term.textarea.setAttribute('aria-describedby', 'terminal-help');
 const fitting = fit.follow(() => body.dataset.state !== 'choosing');
 term.loadAddon(fitting);
 const refit = fitting.refit;
+// With a selection in the terminal, Ctrl+C copies it and sends nothing, as
+// the terminals of Windows and common editors do; without one it is the
+// program's Ctrl-C. Ctrl+Shift+C copies too, where the browser leaves that
+// key to the page. The copy itself is the terminal's own, of its selection.
+term.attachCustomKeyEventHandler((event) => {
+  const copying = event.ctrlKey && !event.altKey && !event.metaKey &&
+    (event.key === 'c' || event.key === 'C' || event.keyCode === 67);
+  if (!copying || !term.hasSelection()) return true;
+  if (event.type === 'keydown') {
+    document.execCommand('copy');
+    event.preventDefault();
+  }
+  return false;
+});
 // A tap on the terminal, its margin included, focuses its input, which
 // brings up a phone's keyboard.
 screen.addEventListener('pointerup', () => term.focus());

@@ -124,3 +124,27 @@ test('on a phone the card is in large type and as wide as the screen at most', {
   assert.ok(digits >= 24, `digits of ${digits} px`);
   assert.ok(right <= width && scrollWidth <= width, `the card reaches ${right} px, the page ${scrollWidth} px of ${width}`);
 });
+
+// A copy of the card, or of any part of it, as the browser's Copy makes
+// it: the page's own text, seen on the event's clipboard data.
+const copiedFrom = (page, selector) => page.evaluate((target) => {
+  const range = document.createRange();
+  range.selectNodeContents(document.querySelector(target));
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  const data = new DataTransfer();
+  const event = new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true });
+  if (!event.clipboardData) Object.defineProperty(event, 'clipboardData', { value: data });
+  document.querySelector(target).dispatchEvent(event);
+  return event.clipboardData.getData('text/plain');
+}, selector);
+
+test('the card copies as the calculation in plain text, whole or in part', { timeout: 30000 }, async (t) => {
+  const page = await open(t, '#fraction-division');
+  assert.equal(await run(page, ['-12.5/7\n', '355/113\n']), 'waiting-for-key');
+  await page.waitForFunction(() => !document.getElementById('answer').hidden, within);
+  const calculation = '-12.5/7 \u00f7 355/113 = -1412.5/2485 = -1412.5/2485';
+  for (const part of ['#answer', '#answer .formulas', '#answer mfrac mn']) {
+    assert.equal(await copiedFrom(page, part), calculation, `a copy of ${part}`);
+  }
+});

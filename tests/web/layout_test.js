@@ -5,7 +5,7 @@
 // portrait and in landscape, and across a rotation.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, run, settled, within, expectInView } = require('./harness.js');
+const { open, onlyIn, run, settled, within, expectInView } = require('./harness.js');
 
 const screens = [
   { width: 1280, height: 800 },
@@ -75,4 +75,20 @@ test('a key typed with the page scrolled away brings the row being typed on back
       await page.keyboard.type(key);
       await expectInView(page, [cursor], `a key typed with the page scrolled to its ${where}`);
     }
+  });
+
+test('text follows the size the reader set in the browser, and the page still fits', { skip: onlyIn('chromium') },
+  async (t) => {
+    const page = await open(t, '#fraction-multiplication', { width: 1280, height: 800 });
+    assert.equal(await settled(page), 'reading');
+    const sizes = () => page.evaluate(() => ['h1', '#status', '#terminal-help']
+      .map((selector) => parseFloat(getComputedStyle(document.querySelector(selector)).fontSize)));
+    const before = await sizes();
+    const session = await page.createCDPSession();
+    try {
+      await session.send('Page.setFontSizes', { fontSizes: { standard: 32 } });
+    } finally { await session.detach(); }
+    const after = await sizes();
+    assert.deepEqual(after, before.map((size) => size * 2), 'sizes at 16 px, then at 32 px');
+    assert.ok(await noSidewaysScroll(page), 'the page scrolls sideways');
   });
