@@ -98,3 +98,38 @@ test('a screen reader is given the card as a named region of formulas, each frac
     assert.deepEqual(all(tree, 'MathMLFraction').map((f) => f.children.map(text)),
       [['\u22121', '2'], ['3', '4'], ['\u22124', '6'], ['\u22122', '3']]);
   });
+
+const terminalRowCount = (page) => page.evaluate(() => document.querySelectorAll('.xterm-rows > div').length);
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) =>
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 50)))));
+
+test('a pinch zoom keeps the terminal\'s rows; the keyboard takes them, and the screen reader\'s rows follow',
+  { skip, timeout: 30000 }, async (t) => {
+    const tablet = devices.find((d) => d.name === 'tablet, portrait');
+    const page = await open(t, '#fraction-multiplication', touch(tablet));
+    assert.equal(await settled(page), 'reading');
+    const rows = await terminalRowCount(page);
+    // Zoomed in twice over: the visual viewport shows half the page's
+    // height, at twice the scale; the layout viewport is as it was.
+    await page.evaluate(() => {
+      const view = window.visualViewport;
+      const height = window.innerHeight;
+      Object.defineProperty(view, 'scale', { configurable: true, get: () => 2 });
+      Object.defineProperty(view, 'height', { configurable: true, get: () => height / 2 });
+      view.dispatchEvent(new Event('resize'));
+    });
+    await nextFrames(page);
+    assert.equal(await terminalRowCount(page), rows, 'rows after a 2x pinch zoom');
+    await page.evaluate(() => {
+      delete window.visualViewport.scale;
+      delete window.visualViewport.height;
+    });
+    await keyboardOver(page, tablet.keyboard);
+    await page.waitForFunction((before) => document.querySelectorAll('.xterm-rows > div').length < before, within, rows);
+    // Nothing is written now: the list follows the terminal's resize alone.
+    await page.waitForFunction(() => {
+      const shown = [...document.querySelectorAll('.xterm-rows > div')].map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd());
+      const listed = [...document.querySelectorAll('#terminal-rows > [role=listitem]')].map((r) => r.textContent.trimEnd());
+      return shown.length === listed.length && shown.every((text, i) => text === listed[i]);
+    }, within);
+  });
