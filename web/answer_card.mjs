@@ -4,8 +4,11 @@
 // the same numbers whole, large enough to read.
 //
 // Every number is the program's own, cut from its result line as it wrote
-// it ("\n %g/%g/%g/%g\t\t=%g/%g\t\t=%g/%g"); nothing is computed here, so
-// the card can never disagree with the terminal.
+// it ("\n %g/%g/%g/%g\t\t=%g/%g\t\t=%g/%g", in the dialogue's
+// write_result); nothing is computed here, so the card can never disagree
+// with the terminal. That line is the contract between the two: the card's
+// reading of it is tested against the table of transcripts the native
+// tests use (tests/support/dialogue_transcripts.inc).
 const mathNamespace = 'http://www.w3.org/1998/Math/MathML';
 // What one %g conversion can write: digits, a point, an exponent, a
 // sign, or a word such as inf or nan. Never a blank, a slash or an

@@ -69,11 +69,22 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
   let queued = [];  // lines ended but not yet read; an empty one is the end of input
   let literal = false;  // the next key is taken as it is (after Ctrl-V)
   let waitingForKey = false;
+  // The line the cursor is on, from its last line break: the row it
+  // began on, and what stays on it besides the line being typed (the
+  // program's output, and the echo of what is no longer being edited).
+  let lineStartRow = 0;
+  let settled = '';
+  const settle = (text) => {
+    settled += text;
+    const end = settled.lastIndexOf('\n');
+    if (end >= 0) settled = settled.slice(end + 1);
+  };
+  const echoOfLine = () => line.map((entry) => entry.echo).join('');
 
   function advance(ch) {
     const width = columns();
     if (ch === '\r') cursor.column = 0;
-    else if (ch === '\n') { cursor.column = 0; cursor.row++; }
+    else if (ch === '\n') { cursor.column = 0; lineStartRow = ++cursor.row; }
     else if (ch === '\b') cursor.column = Math.max(0, Math.min(cursor.column, width - 1) - 1);
     else if (ch === '\t') {
       if (cursor.column < width) cursor.column = Math.min(width - 1, (Math.floor(cursor.column / 8) + 1) * 8);
@@ -131,12 +142,14 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
 
   function reprint() {
     show(caret(keys.reprint) + '\n');
+    settle('\n');
     const again = line;
     line = [];
     for (const entry of again) put(entry.ch);
   }
 
   function queue(text) {
+    settle(text !== null && text.endsWith('\n') ? '\n' : echoOfLine());
     line = [];
     queued.push(text === null ? new Uint8Array(0) : encoder.encode(text));
   }
@@ -185,6 +198,7 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
       case keys.quit:
       case keys.suspend:
         show(caret(ch));
+        settle(echoOfLine() + caret(ch));
         line = [];
         queued = [];
         return signals[ch];
@@ -208,7 +222,10 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
           signal = ch === keys.interrupt || ch === keys.quit ? signals[ch] : 'key';
           // The native wait, ended by a signal, ends the program's open
           // line on its way out, as the page's wait does after its key.
-          if (signal !== 'key' && cursor.column > 0) show('\n');
+          if (signal !== 'key' && cursor.column > 0) {
+            show('\n');
+            settle('\n');
+          }
           break;
         }
         signal = type(ch);
@@ -219,7 +236,26 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
     // The program's output, as it goes to the terminal.
     output(text) {
       outputs++;
+      settle(text);
       for (const ch of text) advance(ch);
+    },
+    // After the terminal's width changed: what brings back the line the
+    // cursor is on, whole, from the row it began on. The terminal leaves
+    // that line's rows as they were, each cut at the new width, where
+    // everything above the cursor is wrapped again; so the line is erased
+    // and written again, wrapped at the new width, with the places of what
+    // is being typed as the erases need them.
+    redraw() {
+      const up = cursor.row - lineStartRow;
+      echo = (up > 0 ? `\x1b[${up}A` : '') + '\r\x1b[J';
+      cursor.row = lineStartRow;
+      cursor.column = 0;
+      show(settled);
+      const again = line;
+      line = [];
+      for (const entry of again) put(entry.ch);
+      if (literal) show('^\b');
+      return echo;
     },
     // What one read of room bytes takes: at most one line, its tail
     // left for the next read; null when no line has ended yet, and an
@@ -233,6 +269,7 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
     },
     // Drops what was typed before the wait and takes the next key.
     waitForKey() {
+      settle(echoOfLine());
       line = [];
       queued = [];
       literal = false;
@@ -244,7 +281,8 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
       cursor.column = column;
     },
     reset() {
-      cursor.column = cursor.row = 0;
+      cursor.column = cursor.row = lineStartRow = 0;
+      settled = '';
       line = [];
       queued = [];
       literal = waitingForKey = false;

@@ -34,6 +34,7 @@ export class Run {
   #pendingKey = null;
   #burst = null;
   #settled;
+  #resizing;
   // Resolves to how the run ended, or to null when it was left.
   done = new Promise((resolve) => { this.#settled = resolve; });
 
@@ -48,6 +49,16 @@ export class Run {
     this.#hooks = hooks;
     this.#readLimit = readLimit;
     this.#editor = createLineEditor({ columns: () => terminal.cols, widthOf: widthsOf(terminal) });
+    // A new width (a rotation, a zoom) leaves the cursor's line cut at
+    // it: the line is written again, so that the screen shows what the
+    // program will read, and erases take what is shown. This holds for
+    // as long as the run is on screen, its end included.
+    let columns = terminal.cols;
+    this.#resizing = terminal.onResize(({ cols }) => {
+      if (cols === columns) return;
+      columns = cols;
+      this.#show(this.#editor.redraw());
+    });
   }
 
   get live() { return this.state !== 'ended'; }
@@ -125,7 +136,10 @@ export class Run {
   }
 
   // The run is left, whatever it was doing, and says nothing more.
-  leave() { this.#end(null); }
+  leave() {
+    this.#end(null);
+    this.#resizing.dispose();
+  }
 
   // The one way a run ends: its pending read and key are dropped with it.
   #end(how) {

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const answerCard = import('../../web/answer_card.mjs');
-const { texts, prompt1, prompt2, result } = require('./transcripts.js');
+const { texts, prompt1, prompt2, result, cases: table } = require('./transcripts.js');
 const { open, run, settled, within, afterTheBurst } = require('./harness.js');
 
 const mul = texts['fraction-multiplication'];
@@ -25,6 +25,13 @@ test('the eight numbers come from the result line as written, whatever form %g g
     [transcript(div, result('1/2/1/4', '4/2', '2/1')), ['1', '2', '1', '4', '4', '2', '2', '1']],
   ];
   for (const [output, numbers] of cases) assert.deepEqual(resultOf(output), numbers, JSON.stringify(output));
+});
+
+test('the card reads every transcript of the programs\' table as the native tests expect it', async () => {
+  const { resultOf } = await answerCard;
+  for (const { program, input, output, numbers } of table) {
+    assert.deepEqual(resultOf(output), numbers, `${program} <<< ${JSON.stringify(input)}`);
+  }
 });
 
 test('no result line, no numbers: the invalid text, or a run cut short', async () => {

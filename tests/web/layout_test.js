@@ -5,7 +5,7 @@
 // portrait and in landscape, and across a rotation.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, onlyIn, run, settled, within, expectInView } = require('./harness.js');
+const { open, onlyIn, run, settled, within, expectInView, typeKeys, screenRows, trimmed } = require('./harness.js');
 
 const screens = [
   { width: 1280, height: 800 },
@@ -63,6 +63,42 @@ test('the rows follow a rotation, both ways, while a program reads and after it 
     await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
     await page.setViewport(landscape);
     await expectInView(page, ended, 'the end, turned to landscape');
+  });
+
+// The terminal's rows as one text, a wrapped line joined again.
+async function expectOnScreen(page, text, when) {
+  let shown = '';
+  for (const until = Date.now() + within.timeout; Date.now() < until;) {
+    shown = trimmed(await screenRows(page)).join('');
+    if (shown.includes(text)) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.fail(`${when}: no ${JSON.stringify(text)} in ${JSON.stringify(shown)}`);
+}
+
+test('a rotation while a line is typed, and at the key wait, leaves the line whole and erases what is shown',
+  { timeout: 30000 }, async (t) => {
+    const landscape = { width: 844, height: 390 };
+    const portrait = { width: 390, height: 844 };
+    const page = await open(t, '#fraction-division', landscape);
+    assert.equal(await settled(page), 'reading');
+    // Longer than a row in portrait in every engine (WebKitGTK's window
+    // is no narrower than about 450 px).
+    const typed = '0.33333333333333333/0.25';
+    await typeKeys(page, typed);
+    await expectOnScreen(page, '=' + typed, 'typed in landscape');
+    const width = () => document.querySelector('.xterm-screen').getBoundingClientRect().width;
+    const wide = await page.evaluate(width);
+    await page.setViewport(portrait);
+    await page.waitForFunction(`(${width})() < ${wide} / 1.5`, within);
+    await expectOnScreen(page, ': =' + typed, 'turned to portrait');
+    await typeKeys(page, '\x7f5');
+    await expectOnScreen(page, ': =' + typed, 'the last character erased and typed again');
+    assert.equal(await run(page, ['\n', '3/4\n']), 'waiting-for-key');
+    await expectOnScreen(page, ' 0.333333/0.25/3/4', 'the result');
+    await page.setViewport(landscape);
+    await page.setViewport(portrait);
+    await expectOnScreen(page, '> WWW.EXAMPLE.COM <--------------------<', 'the farewell, turned and turned back');
   });
 
 test('a key typed with the page scrolled away brings the row being typed on back into view', { timeout: 30000 },
