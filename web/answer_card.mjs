@@ -40,7 +40,15 @@ function term(text) {
   return negative ? element('mrow', [element('mo', ['\u2212'], { form: 'prefix' }), token]) : token;
 }
 
-const fraction = (numerator, denominator) => element('mfrac', [term(numerator), term(denominator)]);
+// Each term keeps a gap from the bar of its own: an engine without a math
+// font (Firefox with the fonts of a fresh desktop) otherwise sets the
+// terms against the bar, or over it. The gap is that of a term's own
+// extent: a number has no depth below its baseline, and stands about
+// three quarters of its size above it.
+const fraction = (numerator, denominator) => element('mfrac', [
+  element('mpadded', [term(numerator)], { depth: '0.2em' }),
+  element('mpadded', [term(denominator)], { height: '0.85em' }),
+]);
 const operator = (symbol) => element('mo', [symbol]);
 
 // Four pieces, each its own formula, so that a narrow screen can break

@@ -469,9 +469,45 @@ async function launchWebKit() {
   }
 }
 
+// The fonts a fresh desktop has, and no more: those of fonts-dejavu-core,
+// the one font package every Debian desktop installs, whatever else this
+// machine carries. Every browser started from here sees only them
+// (FONTCONFIG_FILE, which its processes inherit), so that a test passes
+// for the fonts a user has, not for those some other package pulled in.
+// FRACTION_SYSTEM_FONTS=1 leaves the machine's own fonts.
+const minimalFontPackage = 'fonts-dejavu-core';
+let fontConfig = null;
+function useMinimalFonts() {
+  if (process.env.FRACTION_SYSTEM_FONTS === '1') return;
+  if (!fontConfig) {
+    const listed = require('child_process').spawnSync('dpkg-query', ['-L', minimalFontPackage], { encoding: 'utf8' });
+    const files = (listed.stdout || '').split('\n').filter((file) => /\.(ttf|otf)$/.test(file));
+    if (listed.status !== 0 || !files.length) {
+      throw new Error(`no fonts of ${minimalFontPackage} (install it, or set FRACTION_SYSTEM_FONTS=1)`);
+    }
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'fraction-fonts-'));
+    const fonts = path.join(directory, 'fonts');
+    fs.mkdirSync(fonts);
+    for (const file of files) fs.symlinkSync(file, path.join(fonts, path.basename(file)));
+    // The system's rules (aliases, rendering) stay; only its font folders go.
+    fontConfig = path.join(directory, 'fonts.conf');
+    fs.writeFileSync(fontConfig, `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>${fonts}</dir>
+  <cachedir>${path.join(directory, 'cache')}</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+`);
+    process.on('exit', () => fs.rmSync(directory, { recursive: true, force: true }));
+  }
+  process.env.FONTCONFIG_FILE = fontConfig;
+}
+
 // A browser of the engine asked for, with a new empty profile, removed
-// when the browser is closed.
+// when the browser is closed, seeing only a fresh desktop's fonts.
 async function launch(engine = engineName()) {
+  useMinimalFonts();
   if (engine === 'chromium') return launchChromium();
   if (engine === 'firefox') return launchFirefox();
   return launchWebKit();
