@@ -31,7 +31,15 @@ term.open(screen);
 // How to leave the terminal is said beside it, and to whoever lands in it.
 term.textarea.setAttribute('aria-describedby', 'terminal-help');
 
-const fitting = fit.follow(() => body.dataset.state !== 'choosing');
+// What must be seen whole: once the answer has come, the answer; once the
+// run is over, the line that says so and its button first.
+const answerCard = document.getElementById('answer');
+const end = document.getElementById('end');
+const fitting = fit.follow(() => body.dataset.state !== 'choosing', () => {
+  const shown = answerCard.hidden ? [] : [answerCard];
+  if (body.dataset.state === 'ended') return [end, ...shown];
+  return body.dataset.state === 'waiting-for-key' ? shown : [];
+});
 term.loadAddon(fitting);
 const refit = fitting.refit;
 // With a selection in the terminal, Ctrl+C copies it and sends nothing, as

@@ -97,7 +97,7 @@ export function create(screen, main) {
 
   // Sizes the terminal for the screen; with inView, also scrolls the
   // page so that the terminal and what is under it are seen.
-  function fit(term, inView) {
+  function fit(term, inView, whole) {
     const next = columns();
     if (next.fontSize !== term.options.fontSize) term.options.fontSize = next.fontSize;
     if (next.cols !== term.cols) term.resize(next.cols, term.rows);
@@ -116,6 +116,20 @@ export function create(screen, main) {
     } else {
       const box = main.getBoundingClientRect();
       if (box.top < top || box.bottom > top + visibleHeight()) window.scrollTo(0, 0);
+    }
+    // What must be seen whole (the answer once it has come, the end of a
+    // run) is brought into view, even where that leaves the terminal's
+    // rows above it: all of it where the screen has the room, else the
+    // first of it.
+    if (whole.length) {
+      const boxes = whole.map((element) => element.getBoundingClientRect());
+      const all = { top: Math.min(...boxes.map((b) => b.top)), bottom: Math.max(...boxes.map((b) => b.bottom)) };
+      const box = all.bottom - all.top <= visibleHeight() ? all : boxes[0];
+      const bottom = top + visibleHeight();
+      if (box.bottom > bottom) {
+        page.style.minHeight = `${Math.max(page.scrollHeight, box.bottom + window.scrollY)}px`;
+        window.scrollBy(0, Math.min(box.bottom - bottom, box.top - top));
+      } else if (box.top < top) window.scrollBy(0, box.top - top);
     }
   }
 
@@ -142,15 +156,16 @@ export function create(screen, main) {
     // resize of the window, a rotation, or the on-screen keyboard, which
     // shrinks only the visual viewport. Its refit() asks for a fit at the
     // next frame, as a change of what is under the terminal needs one too;
-    // inView() says whether the page is to scroll to the terminal.
-    follow(inView) {
+    // inView() says whether the page is to scroll to the terminal, and
+    // whole() lists what is then to be seen whole, the first first.
+    follow(inView, whole = () => []) {
       let term = null;
       let frame = 0;
       const refit = () => {
         if (frame || !term) return;
         frame = requestAnimationFrame(() => {
           frame = 0;
-          fit(term, inView());
+          fit(term, inView(), whole());
         });
       };
       const listening = new AbortController();

@@ -28,10 +28,26 @@ for (const screen of screens) {
       assert.equal(await run(page, ['2/3\n']), 'reading');
       await expectInView(page, [cursor], 'the second prompt');
       assert.equal(await run(page, ['3/4\n']), 'waiting-for-key');
-      await expectInView(page, ['#status'], 'the key wait');
+      await expectInView(page, ['#status', '#answer'], 'the key wait, the answer come');
       await page.keyboard.type('q');
       await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
       await expectInView(page, [...ended, '#answer'], 'the end');
+      assert.ok(await noSidewaysScroll(page), 'the page is wider than the screen');
+    });
+}
+
+// A laptop's screen at 300% zoom (427×267 CSS px), and the narrowest
+// width a page must still fit (320 CSS px). WebKitGTK's window is never
+// that narrow.
+for (const screen of [{ width: 427, height: 267 }, { width: 320, height: 256 }]) {
+  test(`${screen.width}×${screen.height}, as zoomed in: the answer in view when it comes, then the end and its button`,
+    { skip: onlyIn('chromium', 'firefox'), timeout: 30000 }, async (t) => {
+      const page = await open(t, '#fraction-multiplication', screen);
+      assert.equal(await run(page, ['2/3\n', '3/4\n']), 'waiting-for-key');
+      await expectInView(page, ['#answer'], 'the key wait, the answer come');
+      await page.keyboard.type('q');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
+      await expectInView(page, ended, 'the end');
       assert.ok(await noSidewaysScroll(page), 'the page is wider than the screen');
     });
 }

@@ -14,6 +14,7 @@ const devices = [
   { name: 'phone, portrait', width: 390, height: 844, keyboard: 336 },
   { name: 'phone, landscape', width: 844, height: 390, keyboard: 200 },
   { name: 'tablet, portrait', width: 768, height: 1024, keyboard: 320 },
+  { name: 'small phone, landscape', width: 640, height: 360, keyboard: 198 },
 ];
 const touch = (d, height = d.height) =>
   ({ width: d.width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
@@ -38,7 +39,10 @@ for (const device of devices) {
       await expectInView(page, [cursor], 'the first prompt under the keyboard');
       assert.equal(await run(page, ['2/3\n']), 'reading');
       await expectInView(page, [cursor], 'the second prompt under the keyboard');
-      assert.equal(await run(page, ['3/4\n', 'q']), 'ended');
+      assert.equal(await run(page, ['3/4\n']), 'waiting-for-key');
+      await expectInView(page, ['#answer'], 'the answer under the keyboard');
+      await page.keyboard.type('q');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
       await keyboardOver(page, null);
       await expectInView(page, ['#status', '#again', '#answer'], 'the end, the keyboard down');
       // A tap on the button runs the program again.
