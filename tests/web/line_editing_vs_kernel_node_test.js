@@ -92,9 +92,14 @@ async function pageSide(program, bursts, room) {
   const reads = [];
   // The kernel's reader asks for no more than its buffer holds; so does
   // this one, so that a long line is split where the kernel's is.
-  const run = new Run(program, term, { read: (bytes) => reads.push(Buffer.from(bytes).toString('latin1')) },
+  let started;
+  const running = new Promise((resolve) => { started = resolve; });
+  const run = new Run(program, term, { read: (bytes) => reads.push(Buffer.from(bytes).toString('latin1')), started },
     { readLimit: room || Infinity });
   run.start(factories[program]);
+  // The module is compiled off the main thread, for as long as that takes
+  // on a busy machine: no key is typed before the program runs.
+  await Promise.race([running, run.done]);
   const waiting = new Set(['reading', 'waiting-for-key', 'ended']);
   const idle = async () => {
     for (let i = 0; i < 1000 && !waiting.has(run.state); i++) await settle();
