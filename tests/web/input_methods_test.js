@@ -58,32 +58,35 @@ async function eraseWithoutCodeInEmptyInput(page) {
   } finally { await session.detach(); }
 }
 
+// The whole run when the program read 2/3, then 3/4.
+const twoThirdsThenThreeQuarters = (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell];
+
 const cases = [
   { name: 'text inserted without key events', enter: async (page) => {
     await insertText(page, '2/3');
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'a word replaced, as an autocorrection does', enter: async (page) => {
     await insertText(page, '2/5');
     await inTheInput(page, 'select the last character');
     await insertText(page, '3');
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'an erase from a key without a code', enter: async (page) => {
     await insertText(page, '2/39');
     await keyWithoutCode(page);
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'an erase from a key without a code, after typed keys', enter: async (page) => {
     await typeKeys(page, '2/39');
     await eraseWithoutCodeInEmptyInput(page);
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'an emoji erased by a key without a code', enter: async (page) => {
     await insertText(page, '2/3\u{1f600}');
     await keyWithoutCode(page);
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   // The arrow's echo is erased, then the composed character goes after
   // the 2, as the terminal has it; the program reads 2 and é, and é's
   // second byte is no number.
