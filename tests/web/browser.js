@@ -8,7 +8,7 @@
 //
 // Every engine hands out pages with the same small part of puppeteer's
 // Page: goto, url, evaluate, waitForFunction, $eval, keyboard
-// (press, type, down, up), click, focus, setViewport, close;
+// (press, type, down, up), mouse (click), click, focus, setViewport, close;
 // Chromium's and Firefox's are puppeteer's own, so they have all the rest.
 // Each page also has faults(): the errors the page raised and the requests
 // it made to anything but file: and data:, recorded from inside the page,
@@ -319,6 +319,17 @@ class WebKitPage {
       up: async (key) => { await this._actions((a) => a.keyUp(keyOf(key))); },
       type: async (text) => {
         for (const ch of text) await this._actions((a) => a.sendKeys(keyOf(ch)));
+      },
+    };
+    // A click (count of 2 for a double click) at a point of the viewport.
+    this.mouse = {
+      click: async (x, y, { count = 1 } = {}) => {
+        const { Origin } = require('selenium-webdriver/lib/input');
+        await this._actions((a) => {
+          a.move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+          for (let i = 0; i < count; i++) a.click();
+          return a;
+        });
       },
     };
   }

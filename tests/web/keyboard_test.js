@@ -5,7 +5,7 @@
 // status line that says what the program waits for.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { open, onlyIn, run, settled, state, typeKeys, within, focused, afterTheBurst } = require('./harness.js');
+const { open, run, settled, state, typeKeys, within, focused, afterTheBurst } = require('./harness.js');
 
 async function shiftTab(page) {
   await page.keyboard.down('Shift');
@@ -135,7 +135,7 @@ async function selectWord(page, text) {
 }
 
 test('Ctrl+C copies what is selected in the terminal and sends nothing; with nothing selected it interrupts',
-  { skip: onlyIn('chromium', 'firefox'), timeout: 30000 }, async (t) => {
+  { timeout: 30000 }, async (t) => {
     const page = await open(t, '#fraction-multiplication');
     assert.equal(await run(page, ['2/3\n', '3/4\n']), 'waiting-for-key');
     await selectWord(page, '2/3/3/4');
