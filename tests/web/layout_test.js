@@ -36,6 +36,17 @@ for (const screen of screens) {
     });
 }
 
+// A phone turned to landscape with its keyboard up, where the keyboard
+// makes the page itself shorter (360×640 and 390×844 phones).
+for (const screen of [{ width: 640, height: 162 }, { width: 844, height: 190 }]) {
+  test(`${screen.width}×${screen.height}, a landscape phone's keyboard up: the answer in view whole when it comes`,
+    { timeout: 30000 }, async (t) => {
+      const page = await open(t, '#fraction-division', screen);
+      assert.equal(await run(page, ['-12.5/7\n', '355/113\n']), 'waiting-for-key');
+      await expectInView(page, ['#answer'], 'the key wait, the answer come');
+    });
+}
+
 // A laptop's screen at 300% zoom (427×267 CSS px), and the narrowest
 // width a page must still fit (320 CSS px). WebKitGTK's window is never
 // that narrow.
