@@ -4,21 +4,30 @@
 // it is; every write it hands over goes straight out, so a prompt is on
 // screen before the read that follows it.
 mergeInto(LibraryManager.library, {
-  // The C library's own streams are used, not emscripten's file system.
-  fd_write__postset: '',
-  fd_write__deps: ['$ERRNO_CODES'],
-  fd_write: function (fd, iov, iovcnt, pnum) {
-    let bytes = [];
+  // The parts a read or a write is given, as views of the module's memory.
+  $ioVectors: function (iov, iovcnt) {
+    const parts = [];
     for (let i = 0; i < iovcnt; i++) {
       const base = HEAPU32[(iov + i * 8) >> 2];
-      const length = HEAPU32[(iov + i * 8 + 4) >> 2];
-      bytes.push(HEAPU8.slice(base, base + length));
+      parts.push(HEAPU8.subarray(base, base + HEAPU32[(iov + i * 8 + 4) >> 2]));
     }
-    let written = 0;
-    for (const chunk of bytes) written += chunk.length;
-    const all = new Uint8Array(written);
-    written = 0;
-    for (const chunk of bytes) { all.set(chunk, written); written += chunk.length; }
+    return parts;
+  },
+
+  // A descriptor left non-blocking by whoever opened it: a read or a write
+  // that cannot go on at once waits a little before it tries again.
+  $pauseBeforeRetry: function () {
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5);
+  },
+
+  // The C library's own streams are used, not emscripten's file system.
+  fd_write__postset: '',
+  fd_write__deps: ['$ERRNO_CODES', '$ioVectors', '$pauseBeforeRetry'],
+  fd_write: function (fd, iov, iovcnt, pnum) {
+    const parts = ioVectors(iov, iovcnt);
+    const all = new Uint8Array(parts.reduce((length, part) => length + part.length, 0));
+    let at = 0;
+    for (const part of parts) { all.set(part, at); at += part.length; }
     if (Module['terminal']) {
       if (fd !== 1 && fd !== 2) return ERRNO_CODES.EBADF;
       Module['terminal'].write(all);
@@ -29,7 +38,10 @@ mergeInto(LibraryManager.library, {
         try {
           done += fs.writeSync(fd, all, done, all.length - done);
         } catch (e) {
-          if (e.code === 'EAGAIN') continue;
+          if (e.code === 'EAGAIN') {
+            pauseBeforeRetry();
+            continue;
+          }
           return ERRNO_CODES[e.code] || ERRNO_CODES.EIO;
         }
       }
@@ -40,22 +52,20 @@ mergeInto(LibraryManager.library, {
 
   // In the page a read waits for the terminal's next line (an empty one is
   // the end of input); under node it is the process's own read.
-  fd_read__deps: ['$ERRNO_CODES'],
+  fd_read__deps: ['$ERRNO_CODES', '$ioVectors', '$pauseBeforeRetry'],
   fd_read: function (fd, iov, iovcnt, pnum) {
     const deliver = (bytes) => {
       let done = 0;
-      for (let i = 0; i < iovcnt && done < bytes.length; i++) {
-        const base = HEAPU32[(iov + i * 8) >> 2];
-        const length = HEAPU32[(iov + i * 8 + 4) >> 2];
-        const part = bytes.subarray(done, done + length);
-        HEAPU8.set(part, base);
-        done += part.length;
+      for (const part of ioVectors(iov, iovcnt)) {
+        if (done >= bytes.length) break;
+        const piece = bytes.subarray(done, done + part.length);
+        part.set(piece);
+        done += piece.length;
       }
       HEAPU32[pnum >> 2] = done;
       return 0;
     };
-    let room = 0;
-    for (let i = 0; i < iovcnt; i++) room += HEAPU32[(iov + i * 8 + 4) >> 2];
+    const room = ioVectors(iov, iovcnt).reduce((length, part) => length + part.length, 0);
     if (Module['terminal']) {
       if (fd !== 0) return ERRNO_CODES.EBADF;
       return Asyncify.handleAsync(async () => deliver(await Module['terminal'].read(room)));
@@ -66,9 +76,8 @@ mergeInto(LibraryManager.library, {
       try {
         return deliver(buffer.subarray(0, fs.readSync(fd, buffer, 0, room, null)));
       } catch (e) {
-        // A descriptor left non-blocking by whoever opened it: wait a little.
         if (e.code === 'EAGAIN') {
-          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5);
+          pauseBeforeRetry();
           continue;
         }
         return ERRNO_CODES[e.code] || ERRNO_CODES.EIO;

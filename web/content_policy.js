@@ -27,7 +27,7 @@ function inlineTexts(html, tag) {
 }
 
 // The terminal fills the style elements it makes with rules of its own
-// measure; terminal_styles.js moves those rules into constructed style
+// measure; terminal_styles.mjs moves those rules into constructed style
 // sheets, which a policy does not govern, and leaves the elements empty.
 const emptyStyle = hashOf('');
 

@@ -5,11 +5,13 @@
 //
 // node make_page.js OUT TEMPLATE PAGE_CSS PAGE_JS TERMINAL_DIR PROGRAM.js...
 //
-// PAGE_JS is the page's own scripts in the order they run, as one list
-// separated by semicolons (the form a CMake list takes); they run as one
-// script.
+// PAGE_JS is the page's own modules that start something (the page's
+// entry points), as one list separated by semicolons (the form a CMake
+// list takes). Each names what it imports, and the bundler brings all of
+// it into one script, in the order the imports say.
 const fs = require('fs');
 const path = require('path');
+const esbuild = require('esbuild');
 
 const [out, template, pageCss, pageJs, terminalDir, ...programs] = process.argv.slice(2);
 const read = (file) => fs.readFileSync(file, 'utf8');
@@ -37,10 +39,31 @@ function programElements(file) {
   ];
 }
 
-// The page's own scripts go in without the lines that are only a comment:
-// they are a good part of the scripts' size, and the page has a limit.
-// (None of those scripts has a string or template that spans lines.)
-const pageScript = (file) => read(file).replace(/^[ \t]*\/\/.*\n/gm, '');
+// The page's own modules as one script. The bundler leaves out the
+// comments and the blanks between tokens, a good part of the modules' size
+// (the page has a limit), keeps every name as written, and writes what is
+// not ASCII as escapes.
+function pageScript(entries) {
+  const webDir = path.dirname(path.resolve(entries[0]));
+  const result = esbuild.buildSync({
+    stdin: {
+      contents: entries.map((file) => `import ${JSON.stringify('./' + path.relative(webDir, path.resolve(file)))};`).join('\n'),
+      resolveDir: webDir,
+      sourcefile: 'page',
+    },
+    absWorkingDir: webDir,
+    bundle: true,
+    write: false,
+    format: 'iife',
+    target: 'es2022',
+    charset: 'ascii',
+    legalComments: 'none',
+    minifyWhitespace: true,
+    minifySyntax: true,
+    logLevel: 'error',
+  });
+  return result.outputFiles[0].text;
+}
 
 // A page of ASCII alone is decoded by a browser several times faster than
 // one with other characters in it, and the terminal's are the page's only
@@ -61,7 +84,7 @@ const parts = {
   '<!-- @SCRIPTS@ -->': [scriptElement(terminal, ' data-part="terminal"'), ...programs.flatMap(programElements),
     // One element for all of the page's own scripts: each element is a
     // pause of the parser and a compile of its own before the first prompt.
-    scriptElement(pageJs.split(';').map(pageScript).join(';\n'))].join('\n'),
+    scriptElement(pageScript(pageJs.split(';')))].join('\n'),
 };
 let page = read(template);
 for (const [marker, content] of Object.entries(parts)) {

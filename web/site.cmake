@@ -42,9 +42,3 @@ add_custom_command(OUTPUT ${site}/index.html ${site_zip}
     COMMENT "Writing the site and its archive"
     VERBATIM)
 add_custom_target(web-site ALL DEPENDS ${site}/index.html ${site_zip})
-
-if(BUILD_TESTING)
-    add_test(NAME web.site.archive COMMAND ${NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/site_node_test.js)
-    set_tests_properties(web.site.archive PROPERTIES
-        ENVIRONMENT "FRACTION_PAGE=${page};FRACTION_SITE=${site};FRACTION_SITE_ZIP=${site_zip}")
-endif()

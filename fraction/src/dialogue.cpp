@@ -65,6 +65,9 @@ public:
         if (std::fputs(text, io_.out) < 0) write_failure_.note(errno);
     }
 
+    // The result line is also what the web page's answer card reads its
+    // numbers from (web/answer_card.mjs): both are tested against one table
+    // of transcripts, tests/support/dialogue_transcripts.inc.
     void write_result(fraction first, fraction second, fraction combined, fraction reduced) {
         if (std::fprintf(io_.out, "\n %g/%g/%g/%g\t\t=%g/%g\t\t=%g/%g", shown(first.num),
                          shown(first.dnum), shown(second.num), shown(second.dnum),

@@ -4,15 +4,16 @@
 // the page, the card each program's run leaves, or does not.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { resultOf } = require('../../web/answer_card.js');
-const { texts, prompt1, prompt2, result } = require('./transcripts.js');
+const answerCard = import('../../web/answer_card.mjs');
+const { texts, prompt1, prompt2, result, cases: table } = require('./transcripts.js');
 const { open, run, settled, within, afterTheBurst } = require('./harness.js');
 
 const mul = texts['fraction-multiplication'];
 const div = texts['fraction-division'];
 const transcript = (t, ...middle) => [t.heading, t.underline, prompt1, prompt2, ...middle].join('');
 
-test('the eight numbers come from the result line as written, whatever form %g gave them', () => {
+test('the eight numbers come from the result line as written, whatever form %g gave them', async () => {
+  const { resultOf } = await answerCard;
   const cases = [
     [transcript(mul, mul.result('2/3/3/4'), mul.farewell), ['2', '3', '3', '4', '6', '12', '1', '2']],
     [transcript(div, result('-1/2/3/4', '-4/6', '-2/3'), div.farewell), ['-1', '2', '3', '4', '-4', '6', '-2', '3']],
@@ -26,7 +27,15 @@ test('the eight numbers come from the result line as written, whatever form %g g
   for (const [output, numbers] of cases) assert.deepEqual(resultOf(output), numbers, JSON.stringify(output));
 });
 
-test('no result line, no numbers: the invalid text, or a run cut short', () => {
+test('the card reads every transcript of the programs\' table as the native tests expect it', async () => {
+  const { resultOf } = await answerCard;
+  for (const { program, input, output, numbers } of table) {
+    assert.deepEqual(resultOf(output), numbers, `${program} <<< ${JSON.stringify(input)}`);
+  }
+});
+
+test('no result line, no numbers: the invalid text, or a run cut short', async () => {
+  const { resultOf } = await answerCard;
   for (const output of [
     [mul.heading, mul.underline, prompt1, mul.invalid].join(''),
     [div.heading, div.underline, prompt1, prompt2, div.invalid].join(''),
@@ -121,4 +130,28 @@ test('on a phone the card is in large type and as wide as the screen at most', {
   }));
   assert.ok(digits >= 24, `digits of ${digits} px`);
   assert.ok(right <= width && scrollWidth <= width, `the card reaches ${right} px, the page ${scrollWidth} px of ${width}`);
+});
+
+// A copy of the card, or of any part of it, as the browser's Copy makes
+// it: the page's own text, seen on the event's clipboard data.
+const copiedFrom = (page, selector) => page.evaluate((target) => {
+  const range = document.createRange();
+  range.selectNodeContents(document.querySelector(target));
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  const data = new DataTransfer();
+  const event = new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true });
+  if (!event.clipboardData) Object.defineProperty(event, 'clipboardData', { value: data });
+  document.querySelector(target).dispatchEvent(event);
+  return event.clipboardData.getData('text/plain');
+}, selector);
+
+test('the card copies as the calculation in plain text, whole or in part', { timeout: 30000 }, async (t) => {
+  const page = await open(t, '#fraction-division');
+  assert.equal(await run(page, ['-12.5/7\n', '355/113\n']), 'waiting-for-key');
+  await page.waitForFunction(() => !document.getElementById('answer').hidden, within);
+  const calculation = '-12.5/7 \u00f7 355/113 = -1412.5/2485 = -1412.5/2485';
+  for (const part of ['#answer', '#answer .formulas', '#answer mfrac mn']) {
+    assert.equal(await copiedFrom(page, part), calculation, `a copy of ${part}`);
+  }
 });

@@ -8,14 +8,14 @@
 // shows; axe-core's checks; and, for Chromium alone, text inserted or
 // composed without keys. Tests for every engine drive a page only through
 // goto, url, evaluate, waitForFunction, $eval, keyboard, click, focus,
-// setViewport and close, which web/browser.js gives in every engine; those
+// setViewport and close, which browser.js gives in every engine; those
 // for Chromium alone (onlyIn) may use the rest of puppeteer's Page. A page's url() is that of
 // the copy Firefox and WebKit load: compare its hash, not all of it.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { after } = require('node:test');
 const { pathToFileURL } = require('node:url');
-const { launch, engineName } = require('../../web/browser.js');
+const { launch, engineName } = require('./browser.js');
 const { render } = require('./transcripts.js');
 
 const engine = engineName();

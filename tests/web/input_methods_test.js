@@ -25,7 +25,11 @@ async function composed(page, steps, committed) {
 const inTheInput = (page, action) => page.evaluate((what) => {
   const input = document.querySelector('.xterm-helper-textarea');
   if (what === 'select the last character') input.setSelectionRange(input.value.length - 1, input.value.length);
-  if (what === 'erase') document.execCommand('delete');
+  // As a keyboard's erase comes: the event before it, then the erase.
+  if (what === 'erase') {
+    input.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true }));
+    document.execCommand('delete');
+  }
 }, action);
 
 // An on-screen keyboard's key: no key code of its own.
@@ -38,22 +42,51 @@ async function keyWithoutCode(page) {
   } finally { await session.detach(); }
 }
 
+// An on-screen keyboard's Backspace where the hidden input holds nothing
+// to erase (the keys before it were typed, and the terminal took them):
+// no key code, and an erase the input itself cannot make.
+async function eraseWithoutCodeInEmptyInput(page) {
+  const session = await page.createCDPSession();
+  try {
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+    await page.evaluate(() => {
+      const input = document.querySelector('.xterm-helper-textarea');
+      if (input.value !== '') throw new Error(`the input holds ${JSON.stringify(input.value)}`);
+      input.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true }));
+    });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', windowsVirtualKeyCode: 229, key: 'Unidentified' });
+  } finally { await session.detach(); }
+}
+
+// The whole run when the program read 2/3, then 3/4.
+const twoThirdsThenThreeQuarters = (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell];
+
 const cases = [
   { name: 'text inserted without key events', enter: async (page) => {
     await insertText(page, '2/3');
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'a word replaced, as an autocorrection does', enter: async (page) => {
     await insertText(page, '2/5');
     await inTheInput(page, 'select the last character');
     await insertText(page, '3');
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
   { name: 'an erase from a key without a code', enter: async (page) => {
     await insertText(page, '2/39');
     await keyWithoutCode(page);
     await typeKeys(page, '\n');
-  }, screen: (t) => [prompt1, '2/3\n', prompt2, '3/4\n', t.result('2/3/3/4'), t.farewell] },
+  }, screen: twoThirdsThenThreeQuarters },
+  { name: 'an erase from a key without a code, after typed keys', enter: async (page) => {
+    await typeKeys(page, '2/39');
+    await eraseWithoutCodeInEmptyInput(page);
+    await typeKeys(page, '\n');
+  }, screen: twoThirdsThenThreeQuarters },
+  { name: 'an emoji erased by a key without a code', enter: async (page) => {
+    await insertText(page, '2/3\u{1f600}');
+    await keyWithoutCode(page);
+    await typeKeys(page, '\n');
+  }, screen: twoThirdsThenThreeQuarters },
   // The arrow's echo is erased, then the composed character goes after
   // the 2, as the terminal has it; the program reads 2 and é, and é's
   // second byte is no number.

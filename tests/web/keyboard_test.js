@@ -107,3 +107,46 @@ test('the status line follows the program: reading a fraction, waiting for a key
       assert.match(await status(), says, `after ${JSON.stringify(keys)}`);
     }
   });
+
+// A word of the terminal selected with the mouse (a double click on it),
+// and what the next copy put on the clipboard.
+async function selectWord(page, text) {
+  const { x, y } = await page.evaluate((word) => {
+    window.copied = null;
+    window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });
+    const row = [...document.querySelectorAll('.xterm-rows > div')]
+      .find((r) => r.textContent.replace(/\u00a0/g, ' ').includes(word));
+    // The word's first character, wherever the renderer's spans put it.
+    let start = row.textContent.replace(/\u00a0/g, ' ').indexOf(word);
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (start < node.length) {
+        const range = document.createRange();
+        range.setStart(node, start);
+        range.setEnd(node, start + 1);
+        const box = range.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      }
+      start -= node.length;
+    }
+    return null;
+  }, text);
+  await page.mouse.click(x, y, { count: 2 });
+}
+
+test('Ctrl+C copies what is selected in the terminal and sends nothing; with nothing selected it interrupts',
+  { timeout: 30000 }, async (t) => {
+    const page = await open(t, '#fraction-multiplication');
+    assert.equal(await run(page, ['2/3\n', '3/4\n']), 'waiting-for-key');
+    await selectWord(page, '2/3/3/4');
+    await typeKeys(page, '\x03');
+    await page.waitForFunction(() => window.copied !== null, within);
+    assert.equal(await page.evaluate(() => window.copied), '2/3/3/4');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await state(page), 'waiting-for-key', 'the copy reached the program');
+    // A click clears the selection; Ctrl-C is then the program's again.
+    await page.click('#terminal');
+    await typeKeys(page, '\x03');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
+    assert.match(await page.$eval('#status', (s) => s.textContent), /was interrupted/);
+  });

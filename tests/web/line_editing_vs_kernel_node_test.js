@@ -2,8 +2,8 @@
 // The page's line editing against the kernel's, key for key, with no
 // browser: the same keys go to the native program on a pseudo-terminal in
 // its default cooked mode (kernel_terminal.py) and to the WebAssembly build
-// of the same program under node, behind line_editor.js as the page has
-// it. Both screens are rendered by the page's own terminal (xterm.js,
+// of the same program under node, in the page's own run (web/run.mjs,
+// with its line editor). Both screens are rendered by the page's own terminal (xterm.js,
 // headless), so that two renderers' ways with wide characters are not
 // taken for faults; the screens, the cursor, every read of standard input
 // and how the program ended must be the same.
@@ -21,7 +21,7 @@ const { test } = require('node:test');
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { Terminal } = require('@xterm/headless');
-const lineEditor = require('../../web/line_editor.js');
+const runModule = import('../../web/run.mjs');
 
 const nativeDir = process.env.FRACTION_PROGRAM_DIR && path.resolve(process.env.FRACTION_PROGRAM_DIR);
 const webDir = process.env.FRACTION_WEB_PROGRAMS && path.resolve(process.env.FRACTION_WEB_PROGRAMS);
@@ -79,77 +79,46 @@ async function kernelSide(program, bursts) {
   return { screen: await screenOf(term), reads: run.reads, ended: run.ended, room: run.room };
 }
 
-// The page's side: its terminal, its line editor and its console, as
-// page.js joins them, around the program's WebAssembly build.
+// The page's side: the page's own run, in a terminal as the page opens
+// it, around the program's WebAssembly build.
 const factories = {};
 const settle = () => new Promise((resolve) => setImmediate(resolve));
+const endings = { interrupt: 'signal SIGINT', quit: 'signal SIGQUIT' };
 
 async function pageSide(program, bursts, room) {
+  const { Run } = await runModule;
   factories[program] ||= require(path.join(webDir, program + '.js'));
   const term = newTerminal({ convertEol: true });
-  const editor = lineEditor.createLineEditor({ columns: () => term.cols, widthOf: lineEditor.widthsOf(term) });
-  const decoder = new TextDecoder();
   const reads = [];
-  let pendingRead = null;
-  let pendingKey = null;
-  let ended = null;
-  let unshown = 0;
-  const show = (text) => { unshown++; term.write(text, () => { unshown--; }); };
-  const serveRead = () => {
-    if (!pendingRead) return;
-    // The kernel's reader asks for no more than its buffer holds; so does
-    // this one, so that a long line is split where the kernel's is.
-    const bytes = editor.read(Math.min(pendingRead.room, room || Infinity));
-    if (!bytes) return;
-    const resolve = pendingRead.resolve;
-    pendingRead = null;
-    reads.push(Buffer.from(bytes).toString('latin1'));
-    resolve(bytes);
-  };
-  const terminal = {
-    write(bytes) {
-      if (ended) return;
-      const text = decoder.decode(bytes, { stream: true });
-      editor.output(text);
-      show(text);
-    },
-    read(size) {
-      return new Promise((resolve) => { pendingRead = { room: size, resolve }; serveRead(); });
-    },
-    waitForKey() {
-      editor.waitForKey();
-      return new Promise((resolve) => { pendingKey = resolve; });
-    },
-  };
-  const instance = await factories[program]({ terminal });
-  const main = instance.ccall('main', 'number', [], [], { async: true })
-    .then((status) => { ended ||= `exit ${status}`; });
+  // The kernel's reader asks for no more than its buffer holds; so does
+  // this one, so that a long line is split where the kernel's is.
+  let started;
+  const running = new Promise((resolve) => { started = resolve; });
+  const run = new Run(program, term, { read: (bytes) => reads.push(Buffer.from(bytes).toString('latin1')), started },
+    { readLimit: room || Infinity });
+  run.start(factories[program]);
+  // The module is compiled off the main thread, for as long as that takes
+  // on a busy machine: no key is typed before the program runs.
+  await Promise.race([running, run.done]);
+  const waiting = new Set(['reading', 'waiting-for-key', 'ended']);
   const idle = async () => {
-    for (let i = 0; i < 1000 && !ended && !pendingRead && !pendingKey; i++) await settle();
+    for (let i = 0; i < 1000 && !waiting.has(run.state); i++) await settle();
   };
   await idle();
   for (const burst of bursts) {
-    if (ended) break;
     // A paste comes as one piece of data, as the terminal gives it.
     for (const key of typeof burst === 'string' ? burst : [burst.paste]) {
-      if (ended) break;
+      if (!run.live) break;
       await written(term, '');
-      if (unshown === 0) editor.cursorAt(term.buffer.active.cursorX);
-      const { echo, signal } = editor.input(key);
-      if (echo) show(echo);
-      if (signal === 'interrupt') ended = 'signal SIGINT';
-      else if (signal === 'quit') ended = 'signal SIGQUIT';
-      else if (signal === 'key' && pendingKey) {
-        const resolve = pendingKey;
-        pendingKey = null;
-        resolve();
-        await main;
-      } else serveRead();
+      const endsTheWait = run.state === 'waiting-for-key';
+      run.keys(key);
+      if (endsTheWait && run.state === 'running') await run.done;
       await idle();
     }
   }
-  if (!ended) throw new Error('the program on the page never ended');
-  return { screen: await screenOf(term), reads, ended };
+  if (run.live) throw new Error('the program on the page never ended');
+  const how = await run.done;
+  return { screen: await screenOf(term), reads, ended: how.signal ? endings[how.signal] : `exit ${how.status}` };
 }
 
 // Keys as a keyboard's data: one entry per key, several characters for an
@@ -213,6 +182,7 @@ const cases = [
   ['a result', M, ['2/3\r', '3/4\r']],
   ['Ctrl-W erases the word before the cursor, blanks first', M, ['1/2 99', ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-W over blanks, a slash and an accent', M, ['1/2 é/9  ', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
+  ['Ctrl-W takes an underscore for part of a word', M, ['12_34', ctrl('w'), '2/3\r', '3/4\r']],
   ['Ctrl-W at a line\'s start erases nothing', D, [ctrl('w'), '2/3\r', '3/4\r']],
   ['Ctrl-W takes a Hebrew letter for no part of a word', M, ['2/3 ab\u05d0', ctrl('w'), ctrl('w'), '\r', '3/4\r']],
   ['Ctrl-\\ ends the program', M, ['1', ctrl('\\')]],
@@ -237,6 +207,7 @@ const cases = [
   ['a long line', M, [' '.repeat(1100) + '2/3\r', '3/4\r']],
   ['the key wait, ended by a key', D, ['1/0\r', 'x']],
   ['the key wait, ended by Ctrl-C', D, ['2/3\r', '3/4\r', ctrl('c')]],
+  ['the key wait, ended by Ctrl-C after a farewell that ends its line', M, ['2/3\r', '3/4\r', ctrl('c')]],
   ['the key wait, ended by Ctrl-\\', D, ['1/0\r', ctrl('\\')]],
   ['Ctrl-Z and Ctrl-S do not end the key wait', M, ['1/0\r', ctrl('z'), ctrl('s'), 'x']],
 ];
@@ -259,6 +230,10 @@ const pageOnly = [
   ['a tab typed at the right margin (where it moves nowhere), then erased', D,
     [fillsTheRow, '\t', '\x7f', '/2\r', '3/4\r'], keptTheRow],
   ['a character typed at the right margin, then erased', M, [fillsTheRow, 'x', '\x7f', '/2\r', '3/4\r'], keptTheRow],
+  ['a character typed at the right margin, then it and the one before erased', M,
+    [fillsTheRow, 'x', '\x7f', '\x7f', '/2\r', '3/4\r'],
+    (page) => page.reads[0] === fillsTheRow.slice(0, -1) + '/2\n' &&
+      page.screen.lines.includes(firstRow + fillsTheRow.slice(0, -1) + '/') && page.screen.lines.includes('2')],
   ['a wide character with one column left goes to the next row, and erased leaves the row above as it was', M,
     [fillsTheRow.slice(1), '中', '\x7f', '/2\r', '3/4\r'],
     (page) => page.reads[0] === fillsTheRow.slice(1) + '/2\n' && page.screen.lines.includes(firstRow + fillsTheRow.slice(1)) &&

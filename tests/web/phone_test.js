@@ -14,6 +14,7 @@ const devices = [
   { name: 'phone, portrait', width: 390, height: 844, keyboard: 336 },
   { name: 'phone, landscape', width: 844, height: 390, keyboard: 200 },
   { name: 'tablet, portrait', width: 768, height: 1024, keyboard: 320 },
+  { name: 'small phone, landscape', width: 640, height: 360, keyboard: 198 },
 ];
 const touch = (d, height = d.height) =>
   ({ width: d.width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
@@ -38,7 +39,10 @@ for (const device of devices) {
       await expectInView(page, [cursor], 'the first prompt under the keyboard');
       assert.equal(await run(page, ['2/3\n']), 'reading');
       await expectInView(page, [cursor], 'the second prompt under the keyboard');
-      assert.equal(await run(page, ['3/4\n', 'q']), 'ended');
+      assert.equal(await run(page, ['3/4\n']), 'waiting-for-key');
+      await expectInView(page, ['#answer'], 'the answer under the keyboard');
+      await page.keyboard.type('q');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', within);
       await keyboardOver(page, null);
       await expectInView(page, ['#status', '#again', '#answer'], 'the end, the keyboard down');
       // A tap on the button runs the program again.
@@ -97,4 +101,39 @@ test('a screen reader is given the card as a named region of formulas, each frac
     assert.deepEqual(all(tree, 'MathMLOperator').map(text), ['\u2212', '\u00f7', '=', '\u2212', '=', '\u2212']);
     assert.deepEqual(all(tree, 'MathMLFraction').map((f) => f.children.map(text)),
       [['\u22121', '2'], ['3', '4'], ['\u22124', '6'], ['\u22122', '3']]);
+  });
+
+const terminalRowCount = (page) => page.evaluate(() => document.querySelectorAll('.xterm-rows > div').length);
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) =>
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 50)))));
+
+test('a pinch zoom keeps the terminal\'s rows; the keyboard takes them, and the screen reader\'s rows follow',
+  { skip, timeout: 30000 }, async (t) => {
+    const tablet = devices.find((d) => d.name === 'tablet, portrait');
+    const page = await open(t, '#fraction-multiplication', touch(tablet));
+    assert.equal(await settled(page), 'reading');
+    const rows = await terminalRowCount(page);
+    // Zoomed in twice over: the visual viewport shows half the page's
+    // height, at twice the scale; the layout viewport is as it was.
+    await page.evaluate(() => {
+      const view = window.visualViewport;
+      const height = window.innerHeight;
+      Object.defineProperty(view, 'scale', { configurable: true, get: () => 2 });
+      Object.defineProperty(view, 'height', { configurable: true, get: () => height / 2 });
+      view.dispatchEvent(new Event('resize'));
+    });
+    await nextFrames(page);
+    assert.equal(await terminalRowCount(page), rows, 'rows after a 2x pinch zoom');
+    await page.evaluate(() => {
+      delete window.visualViewport.scale;
+      delete window.visualViewport.height;
+    });
+    await keyboardOver(page, tablet.keyboard);
+    await page.waitForFunction((before) => document.querySelectorAll('.xterm-rows > div').length < before, within, rows);
+    // Nothing is written now: the list follows the terminal's resize alone.
+    await page.waitForFunction(() => {
+      const shown = [...document.querySelectorAll('.xterm-rows > div')].map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd());
+      const listed = [...document.querySelectorAll('#terminal-rows > [role=listitem]')].map((r) => r.textContent.trimEnd());
+      return shown.length === listed.length && shown.every((text, i) => text === listed[i]);
+    }, within);
   });

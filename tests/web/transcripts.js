@@ -1,38 +1,76 @@
 'use strict';
-// What each program writes, spelt out as the native tests have it, and a
-// terminal's rendering of a transcript into screen rows.
-const spaces = (n) => ' '.repeat(n);
-const banner = '\n\n' + spaces(9) + '>' + '-'.repeat(22) + '> WWW.EXAMPLE.COM <' + '-'.repeat(20) + '<';
-const farewellStart = '\n\n\n' + spaces(31) + '< THANK YOU FOR USING. >';
-const by = '\n\n' + spaces(32) + '-----< BY >-----';
+// What each program writes, and the table of inputs with the transcript
+// each gives, read from the file the native tests read too
+// (tests/support/dialogue_transcripts.inc); and a terminal's rendering of
+// a transcript into screen rows.
+const fs = require('fs');
+const path = require('path');
 
-const prompt1 = '\n\n ENTER 1st FRACTION NUMBER (p/q): =';
-const prompt2 = '\n\n ENTER 2nd FRACTION NUMBER (p/q): =';
-const result = (fractions, combined, reduced) => `\n ${fractions}\t\t=${combined}\t\t=${reduced}`;
+// The file's entries: a name, then its arguments in parentheses, each a
+// name or string literals side by side (joined, as C joins them).
+function entriesOf(source) {
+  const code = source.replace(/^[ \t]*\/\/.*$/gm, '');
+  const tokens = code.match(/"(?:[^"\\\n]|\\.)*"|\w+|[(),]|\S/g) || [];
+  const entries = [];
+  for (let i = 0; i < tokens.length;) {
+    const name = tokens[i++];
+    if (!/^[A-Z_]+$/.test(name) || tokens[i++] !== '(') throw new Error(`transcripts: no entry at ${name}`);
+    const args = [];
+    let current = null;
+    for (;;) {
+      const token = tokens[i++];
+      if (token === undefined) throw new Error(`transcripts: ${name} is not closed`);
+      if (token === ',' || token === ')') {
+        args.push(current);
+        current = null;
+        if (token === ')') break;
+      } else if (token.startsWith('"')) {
+        if (/\\[^nt"\\]/.test(token)) throw new Error(`transcripts: an escape neither reads alike in ${token}`);
+        current = (current ?? '') + JSON.parse(token);
+      } else current = token;
+    }
+    entries.push({ name, args });
+  }
+  return entries;
+}
 
-// The result groups each program gives for the fractions the page tests use.
-const products = { '2/3/3/4': ['6/12', '1/2'], '3/4/1/2': ['3/8', '3/8'] };
-const quotients = { '2/3/3/4': ['8/9', '8/9'], '3/4/1/2': ['6/4', '3/2'] };
+const entries = entriesOf(fs.readFileSync(path.join(__dirname, '..', 'support', 'dialogue_transcripts.inc'), 'utf8'));
+const only = (name) => entries.filter((entry) => entry.name === name).map((entry) => entry.args);
 
-const texts = {
-  'fraction-multiplication': {
-    heading: '\n\t\tYOUR WELCOME TO THE MULTIPLICATION OF FRACTION NUMBER.',
-    underline: '\n\t\t' + '*'.repeat(54),
-    invalid: '\n NOT A VALID FRACTION NUMBER !' + spaces(7),
-    farewell: farewellStart + '\n\n' + spaces(3) +
-      '< PROGRAM TO FIND MULTIPLICATION OF FRACTION NUMBER, BUILT ON 12-04-2015. >' + by + banner +
-      spaces(29) + '\n',
-    result: (fractions) => result(fractions, ...products[fractions]),
-  },
-  'fraction-division': {
-    heading: '\n VISIT REGULAR ON WWW.EXAMPLE.COM',
-    underline: '\n' + '*'.repeat(34),
-    invalid: '\n NOT A VALID FRACTION NUMBER !',
-    farewell: farewellStart + '\n\n' + spaces(5) +
-      '< PROGRAM TO FIND DIVISION OF FRACTION NUMBER, BUILT ON 12-04-2015. >' + by + banner,
-    result: (fractions) => result(fractions, ...quotients[fractions]),
-  },
-};
+const [[prompt1, prompt2]] = only('PROMPTS');
+const [[resultStart, resultSeparator]] = only('RESULT_LINE');
+const result = (fractions, combined, reduced) =>
+  resultStart + fractions + resultSeparator + combined + resultSeparator + reduced;
+
+const byName = {};  // the texts as the table names them
+const texts = {};  // the texts by program
+for (const [name, program, heading, underline, invalid, farewell] of only('TEXTS')) {
+  byName[name] = texts[program] = { program, heading, underline, invalid, farewell };
+}
+
+// Every case of the table, with the transcript it gives: numbers is the
+// result line's eight numbers, or null where the program rejects a fraction.
+const cases = [
+  ...only('SHOWS').map(([name, input, fractions, combined, reduced]) => ({ texts: byName[name], input, fractions, combined, reduced })),
+  ...only('REJECTS').map(([name, input, which]) => ({ texts: byName[name], input, rejects: which })),
+].map((c) => {
+  const t = c.texts;
+  const start = t.heading + t.underline + prompt1;
+  const output = c.rejects === 'rejects_first' ? start + t.invalid
+    : c.rejects === 'rejects_second' ? start + prompt2 + t.invalid
+      : start + prompt2 + result(c.fractions, c.combined, c.reduced) + t.farewell;
+  const numbers = c.rejects ? null : [c.fractions, c.combined, c.reduced].join('/').split('/');
+  return { program: t.program, input: c.input, output, numbers };
+});
+
+// The result line a program writes for the fractions, as the table has it.
+for (const t of Object.values(texts)) {
+  t.result = (fractions) => {
+    const found = only('SHOWS').find(([name, , f]) => byName[name] === t && f === fractions);
+    if (!found) throw new Error(`transcripts: no case of ${t.program} gives ${fractions}`);
+    return result(...found.slice(2));
+  };
+}
 
 // The rows a terminal of this many columns shows for the text, each
 // without its trailing blanks, the empty rows at the end left out. A line
@@ -53,4 +91,4 @@ function render(pieces, columns = 132) {
   return out;
 }
 
-module.exports = { texts, prompt1, prompt2, result, render };
+module.exports = { texts, prompt1, prompt2, result, cases, render };

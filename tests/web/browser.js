@@ -8,7 +8,7 @@
 //
 // Every engine hands out pages with the same small part of puppeteer's
 // Page: goto, url, evaluate, waitForFunction, $eval, keyboard
-// (press, type, down, up), click, focus, setViewport, close;
+// (press, type, down, up), mouse (click), click, focus, setViewport, close;
 // Chromium's and Firefox's are puppeteer's own, so they have all the rest.
 // Each page also has faults(): the errors the page raised and the requests
 // it made to anything but file: and data:, recorded from inside the page,
@@ -322,6 +322,17 @@ class WebKitPage {
         for (const ch of text) await this._actions((a) => a.sendKeys(keyOf(ch)));
       },
     };
+    // A click (count of 2 for a double click) at a point of the viewport.
+    this.mouse = {
+      click: async (x, y, { count = 1 } = {}) => {
+        const { Origin } = require('selenium-webdriver/lib/input');
+        await this._actions((a) => {
+          a.move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+          for (let i = 0; i < count; i++) a.click();
+          return a;
+        });
+      },
+    };
   }
 
   async _use() { await this.browser._switchTo(this.handle); }
@@ -473,9 +484,45 @@ async function launchWebKit() {
   }
 }
 
+// The fonts a fresh desktop has, and no more: those of fonts-dejavu-core,
+// the one font package every Debian desktop installs, whatever else this
+// machine carries. Every browser started from here sees only them
+// (FONTCONFIG_FILE, which its processes inherit), so that a test passes
+// for the fonts a user has, not for those some other package pulled in.
+// FRACTION_SYSTEM_FONTS=1 leaves the machine's own fonts.
+const minimalFontPackage = 'fonts-dejavu-core';
+let fontConfig = null;
+function useMinimalFonts() {
+  if (process.env.FRACTION_SYSTEM_FONTS === '1') return;
+  if (!fontConfig) {
+    const listed = require('child_process').spawnSync('dpkg-query', ['-L', minimalFontPackage], { encoding: 'utf8' });
+    const files = (listed.stdout || '').split('\n').filter((file) => /\.(ttf|otf)$/.test(file));
+    if (listed.status !== 0 || !files.length) {
+      throw new Error(`no fonts of ${minimalFontPackage} (install it, or set FRACTION_SYSTEM_FONTS=1)`);
+    }
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'fraction-fonts-'));
+    const fonts = path.join(directory, 'fonts');
+    fs.mkdirSync(fonts);
+    for (const file of files) fs.symlinkSync(file, path.join(fonts, path.basename(file)));
+    // The system's rules (aliases, rendering) stay; only its font folders go.
+    fontConfig = path.join(directory, 'fonts.conf');
+    fs.writeFileSync(fontConfig, `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>${fonts}</dir>
+  <cachedir>${path.join(directory, 'cache')}</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+`);
+    process.on('exit', () => fs.rmSync(directory, { recursive: true, force: true }));
+  }
+  process.env.FONTCONFIG_FILE = fontConfig;
+}
+
 // A browser of the engine asked for, with a new empty profile, removed
-// when the browser is closed.
+// when the browser is closed, seeing only a fresh desktop's fonts.
 async function launch(engine = engineName()) {
+  useMinimalFonts();
   if (engine === 'chromium') return launchChromium();
   if (engine === 'firefox') return launchFirefox();
   return launchWebKit();

@@ -1,4 +1,3 @@
-'use strict';
 // Served from a web server with its manifest beside it, the page keeps
 // itself for use offline: its service worker stores every file of the site
 // on the first visit and serves them from then on, network or none. Opened

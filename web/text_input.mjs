@@ -1,4 +1,3 @@
-'use strict';
 // Text that reaches the terminal's hidden input other than by a key the
 // terminal acts on: inserted (dictation, a suggestion, an emoji picker),
 // an autocorrection replacing a word, a Backspace or an Enter from an
@@ -9,33 +8,53 @@
 // before the terminal sees it, and turned into the keys that make the same
 // change to the line: one erase for each character taken away, then the
 // characters put in. The program gets exactly what is echoed.
-const textInput = (() => {
-  const erase = '\x7f';
+const erase = '\x7f';
 
-  // The change from one value of the input to the next: the characters
-  // after their common start taken back, the new ones typed. Whatever
-  // followed the change in the input is typed again, as the line has it.
-  function change(before, after) {
-    const a = [...before];
-    const b = [...after];
-    let start = 0;
-    while (start < a.length && start < b.length && a[start] === b[start]) start++;
-    return erase.repeat(a.length - start) + b.slice(start).join('');
+// The change from one value of the input to the next: the characters
+// after their common start taken back, the new ones typed. Whatever
+// followed the change in the input is typed again, as the line has it.
+function change(before, after) {
+  const a = [...before];
+  const b = [...after];
+  let start = 0;
+  while (start < a.length && start < b.length && a[start] === b[start]) start++;
+  return erase.repeat(a.length - start) + b.slice(start).join('');
+}
+
+const composing = (event) => event.isComposing || /Composition/.test(event.inputType || '');
+
+// A terminal addon. send(data) hands keys to the page as the terminal's
+// onData does; the listeners go on the terminal's container, so that they
+// come first.
+export class TextInput {
+  #container;
+  #send;
+  #released = [];
+
+  constructor(container, send) {
+    this.#container = container;
+    this.#send = send;
   }
 
-  const composing = (event) => event.isComposing || /Composition/.test(event.inputType || '');
+  dispose() {
+    for (const release of this.#released) release();
+    this.#released = [];
+  }
 
-  // send(data) hands keys to the page as the terminal's onData does; the
-  // listeners go on the terminal's container, so that they come first.
-  function attach(terminal, container, send) {
+  activate(terminal) {
+    const container = this.#container;
+    const send = this.#send;
     const textarea = terminal.textarea;
+    const listening = new AbortController();
+    const options = { capture: true, signal: listening.signal };
     let before = null;
     // Whether the terminal passed anything on since the key now down was
     // pressed: it does so at the key press and leaves the input to change
     // after it, which is then no news.
     let sent = false;
     let keyDown = false;
-    terminal.onData(() => { sent = true; });
+    const data = terminal.onData(() => { sent = true; });
+    this.#released.push(() => data.dispose(), () => listening.abort());
     // A key with no code of its own (229) outside a composition is an
     // on-screen keyboard's: the terminal would guess its text from the
     // input later, and get an erased or a replaced word wrong. The input
@@ -44,8 +63,8 @@ const textInput = (() => {
       keyDown = true;
       sent = false;
       if (event.keyCode === 229 && !event.isComposing) event.stopPropagation();
-    }, true);
-    container.addEventListener('keyup', () => { keyDown = false; }, true);
+    }, options);
+    container.addEventListener('keyup', () => { keyDown = false; }, options);
     container.addEventListener('beforeinput', (event) => {
       if (event.target !== textarea || composing(event)) return;
       // An erase in an empty input changes nothing there, and so would be
@@ -57,7 +76,7 @@ const textInput = (() => {
       }
       before = textarea.value;
       if (!keyDown) sent = false;
-    }, true);
+    }, options);
     container.addEventListener('input', (event) => {
       if (event.target !== textarea || composing(event)) return;
       event.stopPropagation();
@@ -69,9 +88,6 @@ const textInput = (() => {
       const keys = was !== null ? change(was, textarea.value)
         : event.inputType === 'deleteContentBackward' ? erase : event.data || '';
       if (keys) send(keys);
-    }, true);
+    }, options);
   }
-
-  return { attach };
-})();
-if (typeof module === 'object' && module.exports) module.exports = textInput;
+}

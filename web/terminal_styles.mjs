@@ -1,4 +1,3 @@
-'use strict';
 // The terminal sizes and colours its rows with <style> elements that it
 // makes and fills itself, with rules measured on the user's screen, so no
 // hash known beforehand could allow them under the page's content policy.
@@ -6,8 +5,9 @@
 // sheet of its own, constructed and adopted by the document, which the
 // policy leaves alone as it does any other change made through the CSS
 // object model; the element stays empty, as the policy allows. The page's
-// own styles are in its markup and never pass through here.
-(function () {
+// own styles are in its markup and never pass through here. Imported
+// first, so that it is in place before the terminal opens.
+{
   const node = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
   const sheets = new WeakMap();
   Object.defineProperty(HTMLStyleElement.prototype, 'textContent', {
@@ -27,4 +27,4 @@
       sheet.styles.replaceSync(sheet.text);
     },
   });
-})();
+}
