@@ -7,6 +7,21 @@
 // object model; the element stays empty, as the policy allows. The page's
 // own styles are in its markup and never pass through here. Imported
 // first, so that it is in place before the terminal opens.
+//
+// For the same reason a style attribute that the terminal writes as text
+// (it colours the cells of a selection that way) is set through the
+// element's style declaration instead, which the policy allows as well;
+// the attribute then reads back as the declaration's text.
+{
+  const setAttribute = Element.prototype.setAttribute;
+  Element.prototype.setAttribute = function (name, value) {
+    if (this instanceof HTMLElement && String(name).toLowerCase() === 'style') {
+      this.style.cssText = String(value);
+      return;
+    }
+    setAttribute.call(this, name, value);
+  };
+}
 {
   const node = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
   const sheets = new WeakMap();
