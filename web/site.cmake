@@ -1,10 +1,13 @@
 # The page as a site for any web server (make_site.js): the folder
 # build-web/site/ and the same as fraction-calculators-VERSION-web.zip.
 # Its icons are drawn from the project's one SVG at build time.
-find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+# The icon tools are optional elsewhere (cmake/icon.cmake); the site needs them.
+if(NOT RSVG_CONVERT)
+    message(FATAL_ERROR "The site's icons need rsvg-convert (Debian: librsvg2-bin)")
+endif()
 set(site ${PROJECT_BINARY_DIR}/site)
 set(site_zip ${PROJECT_BINARY_DIR}/fraction-calculators-${PROJECT_VERSION}-web.zip)
-set(icon_svg ${PROJECT_SOURCE_DIR}/packaging/icon/fraction-calculators.svg)
+set(icon_svg ${fraction_icon_svg})
 set(icons_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
 
 # The maskable icon is cropped to a shape of each launcher's choosing, so
