@@ -201,7 +201,8 @@ TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
 }
 
 // A key that sends several bytes is one press, however they are spaced
-// within 200 ms, and a paste that ends the wait is swallowed whole, as it
+// within 200 ms once its second byte is there (a lone Esc's next byte
+// within 20 ms), and a paste that ends the wait is swallowed whole, as it
 // comes in a burst: none of it is left for the shell to print or run at
 // its prompt.
 TEST(Console, SwallowsAllOfAKeyOrAPaste) {
@@ -216,8 +217,9 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
         {{"\x1bOP"}, 0ms},         // F1
         {{"\x1b[15~"}, 0ms},       // F5
         {{"\xc3\xa9"}, 0ms},       // é in UTF-8
+        {{"\x1bx"}, 0ms},          // Alt+x
         {{"\x1b", "[B"}, 2ms},     // down arrow, split
-        {{"\x1b", "[A"}, 170ms},   // up arrow over a slow link
+        {{"\x1b[", "A"}, 170ms},   // up arrow over a slow link
         {{"\x1b[15", "~"}, 170ms}, // F5, its final byte late
         {{"\x1bO", "P"}, 170ms},   // F1, after SS3
         {{"\xc3", "\xa9"}, 170ms}, // é, its second byte late
@@ -272,6 +274,69 @@ TEST(Console, EndsSoonAfterTheKey) {
         const auto held_for = child::clock::now() - first_key;
         ASSERT_TRUE(program.terminal.wait(in(20s)));
         EXPECT_LT(held_for, 2500ms) << "a held key kept the program";
+    }
+    {
+        // A stream with no pause (a mouse-reporting terminal, a fast
+        // auto-repeat): a byte every 5 ms for 3 s after the key. The burst
+        // it makes is swallowed for a second, and no longer.
+        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
+        program.terminal.send("k");
+        const auto key = child::clock::now();
+        while (program.terminal.running() && child::clock::now() < key + 3s) {
+            program.terminal.send("m");
+            std::this_thread::sleep_for(5ms);
+        }
+        const auto kept_for = child::clock::now() - key;
+        ASSERT_TRUE(program.terminal.wait(in(20s)));
+        EXPECT_GT(kept_for, 900ms) << "the burst was not swallowed";
+        EXPECT_LT(kept_for, 2s) << "an endless burst kept the program";
+    }
+}
+
+// What is typed after the key reaches the shell exactly, whatever came
+// before it: a lone Esc as the key, a paste in pieces, or output held by
+// Ctrl-S while the wait puts the terminal back (the last line is left
+// open, so that ending it has to wait for Ctrl-Q).
+TEST(Console, WhatIsTypedAfterTheKeyIsTheShells) {
+    struct part {
+        std::string bytes;
+        std::chrono::milliseconds then;  // the pause after it
+    };
+    // Typed at 40 ms a key, a fast typist's pace.
+    const auto typed = [](const std::string& text) {
+        std::vector<part> keys;
+        for (const char c : text) keys.push_back({std::string(1, c), 40ms});
+        return keys;
+    };
+    const auto with = [](std::vector<part> first, const std::vector<part>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    struct {
+        const char* what;
+        std::vector<part> parts;
+        std::string shell_gets;
+    } const runs[] = {
+        {"Esc, then a command", with({{"\x1b", 40ms}}, typed("echo hello world\n")),
+         "echo hello world\n"},
+        {"a paste in three pieces 5 ms apart, then ok",
+         with({{"x", 5ms}, {"yz", 5ms}, {"w", 100ms}}, typed("ok\n")), "ok\n"},
+        {"Ctrl-S, a key, ls, Ctrl-Q",
+         with(with({{"\x13", 50ms}, {"k", 100ms}}, typed("ls\n")), {{"\x11", 0ms}}), "ls\n"},
+    };
+    const auto& texts = cases::multiplication;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        waiting_program program(texts, "1/0\n", texts.invalid);
+        for (const auto& p : run.parts) {
+            program.terminal.send(p.bytes);
+            std::this_thread::sleep_for(p.then);
+        }
+        const auto end = program.terminal.wait(in(20s));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_EQ(program.terminal.take_unread(run.shell_gets.size(), in(2s)), run.shell_gets);
+        EXPECT_TRUE(child::same_settings(program.before, program.terminal.settings()));
     }
 }
 
