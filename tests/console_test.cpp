@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -167,22 +168,23 @@ TEST(Console, DoesNotWaitWhenOutputIsNotTheTerminal) {
 TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
     struct {
         const char* shell;
-        const char* script;  // runs $0 with the fractions from $1
+        const char* script;  // runs the program with the fractions from $in
         bool waits;
     } const runs[] = {
-        {"/bin/sh", "\"$0\" < \"$1\" & wait", false},
-        {"/bin/bash", "\"$0\" < \"$1\" & wait", false},
-        {"/bin/sh", "trap '' INT QUIT; exec \"$0\" < \"$1\"", false},
-        {"/bin/sh", "trap '' INT; exec \"$0\" < \"$1\"", true},
-        {"/bin/sh", "trap '' QUIT; exec \"$0\" < \"$1\"", true},
-        {"/bin/sh", "\"$0\" < \"$1\"; :", true},
+        {"/bin/sh", "\"$@\" < \"$in\" & wait", false},
+        {"/bin/bash", "\"$@\" < \"$in\" & wait", false},
+        {"/bin/sh", "trap '' INT QUIT; exec \"$@\" < \"$in\"", false},
+        {"/bin/sh", "trap '' INT; exec \"$@\" < \"$in\"", true},
+        {"/bin/sh", "trap '' QUIT; exec \"$@\" < \"$in\"", true},
+        {"/bin/sh", "\"$@\" < \"$in\"; :", true},
     };
     const auto& texts = cases::division;
     for (const auto& run : runs) {
         SCOPED_TRACE(std::string(run.shell) + " -c '" + run.script + "'");
         const console::scratch files;
-        const std::vector<std::string> command{run.shell, "-c", run.script,
-                                               programs::command(texts).back(), files.input()};
+        std::vector<std::string> command{run.shell, "-c", std::string("in=$0; ") + run.script,
+                                         files.input()};
+        for (const auto& word : programs::command(texts)) command.push_back(word);
         if (run.waits) {
             waiting_program program(texts, "", texts.farewell, {}, command);
             ASSERT_TRUE(program.keeps_waiting()) << "did not wait for a key";
@@ -340,30 +342,15 @@ TEST(Console, WhatIsTypedAfterTheKeyIsTheShells) {
     }
 }
 
-// Every signal whose default action ends the process ends the wait by
-// that signal, with the last line ended and the terminal put back first:
-// here no shell is there to mend it.
-TEST(Console, EndingSignalsRestoreTheTerminal) {
-    struct {
-        const char* key;  // typed, or nullptr to send the signal directly
-        int sig;
-    } const ways[] = {
-        {"\x03", SIGINT},     {"\x1c", SIGQUIT},  {nullptr, SIGTERM},  {nullptr, SIGHUP},
-        {nullptr, SIGUSR1},   {nullptr, SIGUSR2}, {nullptr, SIGALRM},  {nullptr, SIGPIPE},
-        {nullptr, SIGVTALRM}, {nullptr, SIGPROF}, {nullptr, SIGXCPU},  {nullptr, SIGABRT},
-        {nullptr, SIGSEGV},   {nullptr, SIGTRAP}, {nullptr, SIGRTMIN}, {nullptr, SIGRTMIN + 1},
-        {nullptr, SIGRTMAX},  {nullptr, SIGBUS},  {nullptr, SIGFPE},   {nullptr, SIGILL},
-        {nullptr, SIGSYS},    {nullptr, SIGXFSZ},
-#ifdef SIGPOLL
-        {nullptr, SIGPOLL},
-#endif
-#ifdef SIGPWR
-        {nullptr, SIGPWR},
-#endif
-#ifdef SIGSTKFLT
-        {nullptr, SIGSTKFLT},
-#endif
-    };
+// A signal that ends the wait: typed, or sent directly.
+struct ending_signal {
+    const char* key;  // typed, or nullptr to send the signal directly
+    int sig;
+};
+
+// Each signal ends the wait by that signal, with the last line ended and
+// the terminal put back first: here no shell is there to mend it.
+void ends_by_each(std::initializer_list<ending_signal> ways) {
     for (const auto& way : ways) {
         for (const auto* texts : both) {
             SCOPED_TRACE(std::string(texts->program) + " " + strsignal(way.sig));
@@ -381,6 +368,41 @@ TEST(Console, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// Every signal whose default action ends the process. Those that dump
+// core, and the highest real-time signal, have tests of their own: an
+// emulator treats them apart (cmake/presets/linux.json says how).
+TEST(Console, EndingSignalsRestoreTheTerminal) {
+    ends_by_each({
+        {"\x03", SIGINT},     {nullptr, SIGTERM},   {nullptr, SIGHUP},       {nullptr, SIGUSR1},
+        {nullptr, SIGUSR2},   {nullptr, SIGALRM},   {nullptr, SIGPIPE},      {nullptr, SIGVTALRM},
+        {nullptr, SIGPROF},   {nullptr, SIGXCPU},   {nullptr, SIGRTMIN},     {nullptr, SIGRTMIN + 1},
+        {nullptr, SIGSYS},    {nullptr, SIGXFSZ},
+#ifdef SIGPOLL
+        {nullptr, SIGPOLL},
+#endif
+#ifdef SIGPWR
+        {nullptr, SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+        {nullptr, SIGSTKFLT},
+#endif
+    });
+}
+
+TEST(Console, SignalsThatDumpCoreRestoreTheTerminal) {
+    ends_by_each({{"\x1c", SIGQUIT},
+                  {nullptr, SIGABRT},
+                  {nullptr, SIGSEGV},
+                  {nullptr, SIGTRAP},
+                  {nullptr, SIGBUS},
+                  {nullptr, SIGFPE},
+                  {nullptr, SIGILL}});
+}
+
+TEST(Console, TheHighestRealTimeSignalRestoresTheTerminal) {
+    ends_by_each({{nullptr, SIGRTMAX}});
+}
+
 // With no job-control shell above it, Ctrl-Z cannot stop the program; the
 // wait goes on in its one-key mode.
 TEST(Console, CtrlZWithNoShellKeepsWaiting) {
@@ -396,8 +418,8 @@ TEST(Console, CtrlZWithNoShellKeepsWaiting) {
 TEST(Console, IgnoredSignalsStayIgnored) {
     const auto& texts = cases::multiplication;
     waiting_program program(texts, "2/3\n3/4\n", texts.farewell, {},
-                            {"/bin/sh", "-c", "trap '' USR1 TERM; exec \"$0\"",
-                             programs::command(texts).back()});
+                            {"/bin/sh", "-c",
+                             "trap '' USR1 TERM; exec " + console::quoted_program(texts)});
     kill(program.terminal.pid(), SIGUSR1);
     kill(program.terminal.pid(), SIGTERM);
     ASSERT_TRUE(program.keeps_waiting()) << "an ignored signal ended the wait";

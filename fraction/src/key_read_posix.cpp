@@ -1,18 +1,36 @@
 #include "key_read_posix.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
 namespace fraction {
 namespace {
 
-using clock = std::chrono::steady_clock;
+// CLOCK_MONOTONIC as a std::chrono clock, counting milliseconds in 64
+// bits whatever the size of a long. std::chrono::steady_clock would make
+// the programs need the C++ library, and a finer count 64-bit divisions,
+// which on 32-bit machines come from libgcc_s: the C library alone is
+// enough.
+struct clock {
+    using duration = std::chrono::duration<std::int64_t, std::milli>;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<clock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec now{};
+        (void)clock_gettime(CLOCK_MONOTONIC, &now);
+        return time_point(duration(std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000));
+    }
+};
 using namespace std::chrono_literals;
 
 // No deadline at all: the wait for the key's first byte.
@@ -98,14 +116,12 @@ private:
     int continuations_left_ = 0;
 };
 
-// The poll's timeout for what is left until the deadline: -1 for none,
-// rounded up so that the poll never returns before the deadline.
+// The poll's timeout for what is left until the deadline: -1 for none.
 int poll_timeout(const deadline& until) {
     if (!until) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - clock::now());
-    if (left.count() <= 0) return 0;
-    return left.count() < std::numeric_limits<int>::max() ? int(left.count())
-                                                          : std::numeric_limits<int>::max();
+    const clock::rep left = (*until - clock::now()).count();
+    if (left <= 0) return 0;
+    return left < std::numeric_limits<int>::max() ? int(left) : std::numeric_limits<int>::max();
 }
 
 // True when there is something to read before the deadline; false at

@@ -35,6 +35,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -387,12 +388,21 @@ void wait_for_key(bool last_line_open) {
     end_line();
 }
 
-// The controlling terminal itself, the one the wait reads: tcgetsid()
-// fails on any other terminal, and a descriptor opened from /dev/tty
-// cannot be told from the terminal behind it by fstat().
+// The controlling terminal itself, the one the wait reads: tcgetpgrp()
+// fails with ENOTTY on any other terminal, and a descriptor opened from
+// /dev/tty cannot be told from the terminal behind it by fstat(). On
+// Linux it answers for a pseudo-terminal's controlling side as well, for
+// the terminal on the other side, so that side (which alone has a
+// TIOCGPTN) is left out: output written there is not on any screen.
+// tcgetsid() would say as much, but qemu-user garbles its answer.
 bool is_terminal(std::FILE* stream) {
-    const pid_t session = tcgetsid(fileno(stream));
-    return session != -1 && session == getsid(0);
+    const int fd = fileno(stream);
+    if (tcgetpgrp(fd) == -1) return false;
+#ifdef TIOCGPTN
+    unsigned int number = 0;
+    if (ioctl(fd, TIOCGPTN, &number) == 0) return false;
+#endif
+    return true;
 }
 
 }  // namespace fraction
