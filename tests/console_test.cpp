@@ -530,60 +530,51 @@ TEST(Console, DoesNotWaitWithOutputOnAnotherTerminal) {
     close(other_controller);
 }
 
-// A read error is on screen, on a line of its own, while the program
-// still waits for the key: someone at the console sees it.
-TEST(Console, ShowsAReadErrorBeforeTheKey) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        const int directory = open("/", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(directory, 0);
-        child::on_terminal program(programs::command(*texts), {}, {.in = directory});
-        close(directory);
-        const std::string message = std::string(texts->program) + ": read error: Is a directory";
-        ASSERT_TRUE(program.read_until(on_screen(message + "\n"), in(20s))) << program.output();
-        EXPECT_NE(program.output().find(on_screen(texts->invalid + "\n" + message + "\n")),
-                  std::string::npos)
-            << testing::PrintToString(program.output());
-        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(program.running()) << "did not wait for a key";
-        const std::size_t before_key = program.output().size();
-        program.send("k");
-        const auto end = program.wait(in(20s));
-        ASSERT_TRUE(end);
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.output().substr(before_key), "") << "the line was ended twice";
-    }
-}
-
-// With standard error in a file, the message is not on screen: the last
-// line stays open through the wait, which ends it once.
-TEST(Console, EndsTheLineOnceWhenTheErrorGoesElsewhere) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        const int directory = open("/", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(directory, 0);
-        std::FILE* errors = std::tmpfile();
-        ASSERT_NE(errors, nullptr);
-        child::on_terminal program(programs::command(*texts), {},
-                                   {.in = directory, .err = fileno(errors)});
-        close(directory);
-        ASSERT_TRUE(program.read_until(on_screen(texts->invalid), in(20s))) << program.output();
-        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(program.running()) << "did not wait for a key";
-        EXPECT_TRUE(program.output().ends_with(on_screen(texts->invalid)))
-            << testing::PrintToString(program.output());
-        const std::size_t before_key = program.output().size();
-        program.send("k");
-        const auto end = program.wait(in(20s));
-        ASSERT_TRUE(end);
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.output().substr(before_key), "\r\n");
-        char message[256] = {};
-        EXPECT_GT(pread(fileno(errors), message, sizeof message - 1, 0), 0);
-        EXPECT_EQ(std::string(message), std::string(texts->program) + ": read error: Is a directory\n");
-        std::fclose(errors);
+// A read error while the program still waits for the key. With standard
+// error on screen, the message is there, on a line of its own, before the
+// key: someone at the console sees it. With standard error in a file, the
+// last line stays open through the wait, which ends it once.
+TEST(Console, ReportsAReadErrorAndEndsTheLineOnce) {
+    struct {
+        const char* what;
+        bool errors_on_screen;
+        const char* after_the_key;  // what the screen shows once the key is pressed
+    } const runs[] = {
+        {"standard error on screen", true, ""},
+        {"standard error in a file", false, "\r\n"},
+    };
+    for (const auto& run : runs) {
+        for (const auto* texts : both) {
+            SCOPED_TRACE(std::string(texts->program) + ", " + run.what);
+            const int directory = open("/", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(directory, 0);
+            std::FILE* errors = std::tmpfile();
+            ASSERT_NE(errors, nullptr);
+            child::on_terminal program(programs::command(*texts), {},
+                                       {.in = directory,
+                                        .err = run.errors_on_screen ? -1 : fileno(errors)});
+            close(directory);
+            const std::string message =
+                std::string(texts->program) + ": read error: Is a directory\n";
+            const std::string shown_at_wait =
+                on_screen(run.errors_on_screen ? texts->invalid + "\n" + message : texts->invalid);
+            ASSERT_TRUE(program.read_until(shown_at_wait, in(20s))) << program.output();
+            ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
+            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(program.running()) << "did not wait for a key";
+            EXPECT_TRUE(program.output().ends_with(shown_at_wait))
+                << testing::PrintToString(program.output());
+            const std::size_t before_key = program.output().size();
+            program.send("k");
+            const auto end = program.wait(in(20s));
+            ASSERT_TRUE(end);
+            EXPECT_EQ(end->exit_status, 1);
+            EXPECT_EQ(program.output().substr(before_key), run.after_the_key);
+            char written[256] = {};
+            EXPECT_GE(pread(fileno(errors), written, sizeof written - 1, 0), 0);
+            EXPECT_EQ(std::string(written), run.errors_on_screen ? "" : message);
+            std::fclose(errors);
+        }
     }
 }
 
