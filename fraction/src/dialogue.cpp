@@ -95,16 +95,16 @@ public:
     int end_with(const char* last_text) {
         write(last_text);
         flush();
-        const bool on_screen = io_.is_terminal(io_.out);
+        const bool on_screen = io_.is_terminal(io_.context, io_.out);
         bool line_open = on_screen && !ends_its_line(last_text);
         // A message on the same screen starts a line of its own.
-        if (line_open && io_.is_terminal(io_.err) && (read_failure_.seen || write_failure_.seen)) {
+        if (line_open && io_.is_terminal(io_.context, io_.err) && (read_failure_.seen || write_failure_.seen)) {
             write("\n");
             flush();
             line_open = false;
         }
         report();
-        if (on_screen) io_.wait_for_key(line_open);
+        if (on_screen) io_.wait_for_key(io_.context, line_open);
         if (std::fclose(io_.out) != 0) write_failure_.note(errno);
         report();
         return read_failure_.seen || write_failure_.seen ? 1 : 0;
@@ -163,7 +163,7 @@ int run_dialogue(const fraction_op& op, const console& io) {
     move_sign_to_numerator(num1, dnum1);
     move_sign_to_numerator(num2, dnum2);
 
-    const fraction combined = op.pair({num1, dnum1}, {num2, dnum2});
+    const fraction combined = op.pair(op.pair_context, {num1, dnum1}, {num2, dnum2});
     const fraction reduced = lowest_terms(combined.num, combined.dnum);
 
     talk.write_result({num1, dnum1}, {num2, dnum2}, combined, reduced);
@@ -171,7 +171,10 @@ int run_dialogue(const fraction_op& op, const console& io) {
 }
 
 int run_dialogue(const fraction_op& op) {
-    return run_dialogue(op, console{stdin, stdout, stderr, wait_for_key, is_terminal});
+    const console process{stdin, stdout, stderr,
+                          [](void*, bool last_line_open) { wait_for_key(last_line_open); },
+                          [](void*, std::FILE* stream) { return is_terminal(stream); }};
+    return run_dialogue(op, process);
 }
 
 }  // namespace fraction
