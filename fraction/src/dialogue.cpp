@@ -87,26 +87,36 @@ public:
             read_failure_.note(errno);
     }
 
-    // Writes the run's last text. It is on screen, and any failure is
-    // reported, before the wait, so that someone at the console sees both
-    // while it lasts. The wait is for someone who reads the result on
-    // screen: output to a file or a pipe ends the run as soon as it is
-    // written.
+    // Writes the run's last text, then the wait and the close, each report
+    // where its reason says:
     int end_with(const char* last_text) {
+        // The text and the flush first: the wait must find the result on
+        // screen, and a write that fails is known before it is reported.
         write(last_text);
         flush();
+        // The wait is for someone who reads the result on screen: output
+        // to a file or a pipe ends the run as soon as it is written.
         const bool on_screen = io_.is_terminal(io_.context, io_.out);
         bool line_open = on_screen && !ends_its_line(last_text);
-        // A message on the same screen starts a line of its own.
-        if (line_open && io_.is_terminal(io_.context, io_.err) && (read_failure_.seen || write_failure_.seen)) {
+        // A message on the same screen starts a line of its own, so the
+        // line is ended here, before the report, and the wait is told so.
+        if (line_open && io_.is_terminal(io_.context, io_.err) &&
+            (read_failure_.seen || write_failure_.seen)) {
             write("\n");
             flush();
             line_open = false;
         }
+        // Before the wait, so that someone at the console sees the failure
+        // while the wait lasts.
         report();
         if (on_screen) io_.wait_for_key(io_.context, line_open);
+        // After the wait: the dialogue owns the end of out, and output that
+        // never reached its file shows only at the close...
         if (std::fclose(io_.out) != 0) write_failure_.note(errno);
+        // ...so a failure first seen there is reported last; one reported
+        // already is not reported again.
         report();
+        // The status last, from every failure seen on the way.
         return read_failure_.seen || write_failure_.seen ? 1 : 0;
     }
 
