@@ -50,7 +50,8 @@ namespace fraction {
 // On Windows:
 // - It reads the console with _getch (an arrow or another two-code key is
 //   one key) and then drops what is already in the console's input buffer
-//   or follows with gaps under about 8 ms (at most the timer's tick).
+//   or follows with gaps under about 8 ms (at most the timer's tick), for
+//   a second at most; mouse, focus and window events do not make it last.
 // - It waits only when standard output is a console handle: a file, a
 //   pipe or NUL needs no wait. Without a console it returns at once.
 // - A program started with start /b, its output on the console, waits
