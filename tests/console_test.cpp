@@ -248,7 +248,8 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
 }
 
 // The program is gone soon after the key: a line typed well after it is
-// the shell's, and a held key's repeats cannot keep the program.
+// the shell's, and neither a held key's repeats nor an endless stream
+// keep the program past a second.
 TEST(Console, EndsSoonAfterTheKey) {
     const auto& texts = cases::multiplication;
     {
@@ -265,33 +266,30 @@ TEST(Console, EndsSoonAfterTheKey) {
         }
         EXPECT_EQ(program.terminal.unread_input(), int(later.size())) << "a later line was swallowed";
     }
-    {
-        waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
-        const auto first_key = child::clock::now();
-        // Auto-repeat: a key every 30 ms for 3 s, or until the program ends.
-        while (program.terminal.running() && child::clock::now() < first_key + 3s) {
-            program.terminal.send("k");
-            std::this_thread::sleep_for(30ms);
-        }
-        const auto held_for = child::clock::now() - first_key;
-        ASSERT_TRUE(program.terminal.wait(in(20s)));
-        EXPECT_LT(held_for, 2500ms) << "a held key kept the program";
-    }
-    {
-        // A stream with no pause (a mouse-reporting terminal, a fast
-        // auto-repeat): a byte every 5 ms for 3 s after the key. The burst
-        // it makes is swallowed for a second, and no longer.
+    // After the key, the same byte again and again for 3 s, or until the
+    // program ends. A held key repeats every 30 ms or so, and its repeats
+    // are the shell's; a stream with no pause (a mouse-reporting terminal,
+    // a fast auto-repeat) is a burst, swallowed for a second and no longer.
+    struct {
+        const char* what;
+        std::chrono::milliseconds pace, at_least, under;
+    } const streams[] = {
+        {"a held key", 30ms, 0ms, 2500ms},
+        {"a byte every 5 ms", 5ms, 900ms, 2000ms},
+    };
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.what);
         waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
         program.terminal.send("k");
         const auto key = child::clock::now();
         while (program.terminal.running() && child::clock::now() < key + 3s) {
-            program.terminal.send("m");
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(stream.pace);
+            program.terminal.send("k");
         }
         const auto kept_for = child::clock::now() - key;
         ASSERT_TRUE(program.terminal.wait(in(20s)));
-        EXPECT_GT(kept_for, 900ms) << "the burst was not swallowed";
-        EXPECT_LT(kept_for, 2s) << "an endless burst kept the program";
+        EXPECT_GE(kept_for, stream.at_least) << "the burst was not swallowed";
+        EXPECT_LT(kept_for, stream.under) << "the stream kept the program";
     }
 }
 
