@@ -524,6 +524,20 @@ TEST(Console, DoesNotWaitWithOutputOnAnotherTerminal) {
         }
         EXPECT_EQ(shown, expected);
     }
+    // Nor on a terminal's controlling side, whose foreground the kernel
+    // reports for the terminal on the other side: what is written there is
+    // that terminal's input, on no screen.
+    for (const auto* texts : both) {
+        SCOPED_TRACE(std::string(texts->program) + " > the controlling side");
+        child::on_terminal program(programs::command(*texts), {}, {.out = other_controller});
+        const termios before = program.settings();
+        program.send("2/3\n3/4\n");
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_TRUE(child::same_settings(before, program.settings()));
+        tcflush(other, TCIFLUSH);
+    }
     close(other);
     close(other_controller);
 }
