@@ -10,5 +10,5 @@ shift
 offset=$((days * 86400))
 command -v unshare >/dev/null 2>&1 || missing "unshare is not installed"
 unshare --time --monotonic "$offset" --fork true 2>/dev/null ||
-    missing "cannot make a time namespace here: unshare --time needs root (or a user namespace) and Linux 5.6 or later"
+    missing "cannot make a time namespace here: unshare --time needs root and Linux 5.6 or later"
 exec unshare --time --monotonic "$offset" --fork "$@"
