@@ -1,8 +1,10 @@
 # What the linux-<arch>.cmake toolchain files share: Debian's cross compiler
 # for the triplet, the target's libraries under /usr/<triplet> and nothing
 # of the build machine's, and qemu-user to run what is built (the tests,
-# and through them the programs). Each file sets fraction_cross_triplet,
-# fraction_cross_qemu, CMAKE_SYSTEM_PROCESSOR and FRACTION_DEB_ARCH first.
+# and through them the programs), unless the build machine runs the
+# target's programs itself. Each file sets fraction_cross_triplet,
+# fraction_cross_qemu, CMAKE_SYSTEM_PROCESSOR and FRACTION_DEB_ARCH first,
+# and fraction_cross_runs_natively where no emulator is needed.
 set(CMAKE_SYSTEM_NAME Linux)
 
 find_program(CMAKE_C_COMPILER NAMES ${fraction_cross_triplet}-gcc REQUIRED)
@@ -13,6 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+if(fraction_cross_runs_natively)
+    return()
+endif()
 
 # -L makes qemu load the target's dynamic loader and C library from the
 # cross sysroot instead of the build machine's /lib. The loader would still

@@ -1,7 +1,8 @@
 # Each Linux architecture's whole workflow (its cross build, then its tests
 # under qemu-user) as one test of this native build, so that ctest runs them
-# side by side, each in its own build-linux-<arch> folder. CI runs those
-# labelled ci: i386 for x87, arm64, and s390x for a big-endian machine.
+# side by side, each in its own build-linux-<arch> folder. Those labelled
+# ci are the ones CI runs (step by step, its console tests apart): i386
+# for x87, arm64, and s390x for a big-endian machine.
 set(fraction_port_architectures i386 armhf arm64 s390x ppc64el riscv64)
 set(fraction_ci_architectures i386 arm64 s390x)
 

@@ -14,7 +14,7 @@ constexpr auto farewell = join(
     "\n\n         >----------------------> ", site_address, " <--------------------<");
 
 // (a/b) / (c/d) as the cross products (a*d) / (b*c).
-fraction divide(fraction first, fraction second) {
+fraction divide(void*, fraction first, fraction second) {
     return {first.num * second.dnum, first.dnum * second.num};
 }
 

@@ -19,21 +19,26 @@ using properties::require;
 
 // The pairing of the op under test, wrapped so that the exact combined
 // terms are known; the result line only shows six digits.
-const fraction::fraction_op* op_under_test = nullptr;
-bool paired = false;
-fraction::fraction combined{};
+struct recorded_pair {
+    const fraction::fraction_op* op = nullptr;
+    bool paired = false;
+    fraction::fraction combined{};
+};
 
-fraction::fraction recording_pair(fraction::fraction first, fraction::fraction second) {
-    paired = true;
-    combined = op_under_test->pair(first, second);
-    return combined;
+fraction::fraction recording_pair(void* context, fraction::fraction first,
+                                  fraction::fraction second) {
+    auto& record = *static_cast<recorded_pair*>(context);
+    record.paired = true;
+    record.combined = record.op->pair(record.op->pair_context, first, second);
+    return record.combined;
 }
 
-std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
+std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size,
+                recorded_pair& record) {
+    record = {&op};
     fraction::fraction_op wrapped = op;
     wrapped.pair = recording_pair;
-    op_under_test = &op;
-    paired = false;
+    wrapped.pair_context = &record;
 
     // fmemopen refuses an empty buffer, so empty input reads /dev/null.
     std::FILE* in = size ? fmemopen(const_cast<std::uint8_t*>(data), size, "r")
@@ -43,7 +48,9 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
     std::FILE* out = open_memstream(&buffer, &length);
     require(in && out);
     // The dialogue closes its output itself; nothing may go to errors.
-    require(fraction::run_dialogue(wrapped, {in, out, stderr, [](bool) {}, [](std::FILE*) { return false; }}) == 0);
+    const fraction::console io{in, out, stderr, [](void*, bool) {},
+                               [](void*, std::FILE*) { return false; }};
+    require(fraction::run_dialogue(wrapped, io) == 0);
     std::fclose(in);
     std::string output(buffer, length);
     std::free(buffer);
@@ -51,15 +58,16 @@ std::string run(const fraction::fraction_op& op, const std::uint8_t* data, std::
 }
 
 void check(const fraction::fraction_op& op, const std::uint8_t* data, std::size_t size) {
-    const std::string output = run(op, data, size);
+    recorded_pair record;
+    const std::string output = run(op, data, size, record);
     const std::string opening = std::string(op.heading) + op.underline + cases::first_prompt;
     require(output.starts_with(opening));
-    if (!paired) {
+    if (!record.paired) {
         require(output.ends_with(op.invalid));
         return;
     }
     require(output.ends_with(op.farewell));
-    const auto [num3, dnum3] = combined;
+    const auto [num3, dnum3] = record.combined;
     const fraction::fraction reduced = fraction::lowest_terms(num3, dnum3);
     properties::check_reduction(num3, dnum3, reduced);
 

@@ -12,7 +12,7 @@ constexpr auto farewell = join(
     "\n\n         >----------------------> ", site_address, " <--------------------<",
     "                             \n");
 
-fraction multiply(fraction first, fraction second) {
+fraction multiply(void*, fraction first, fraction second) {
     return {first.num * second.num, first.dnum * second.dnum};
 }
 

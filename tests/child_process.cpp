@@ -243,6 +243,23 @@ int on_terminal::unread_input() const {
     return count;
 }
 
+std::string on_terminal::take_unread(std::size_t count, clock::time_point deadline) {
+    // What is typed reaches the terminal's input a moment after it is sent.
+    while (std::size_t(unread_input()) < count && clock::now() < deadline) poll(nullptr, 0, 5);
+    const termios as_is = settings();
+    termios by_byte = as_is;
+    by_byte.c_lflag &= ~tcflag_t(ICANON);
+    by_byte.c_cc[VMIN] = 0;
+    by_byte.c_cc[VTIME] = 0;
+    tcsetattr(terminal_fd_, TCSANOW, &by_byte);
+    std::string taken;
+    char bytes[4096];
+    for (ssize_t got; (got = read(terminal_fd_, bytes, sizeof bytes)) > 0;)
+        taken.append(bytes, std::size_t(got));
+    tcsetattr(terminal_fd_, TCSANOW, &as_is);
+    return taken;
+}
+
 void on_terminal::resize(unsigned short rows, unsigned short columns) {
     const winsize size{rows, columns, 0, 0};
     ioctl(input_fd_, TIOCSWINSZ, &size);

@@ -112,6 +112,10 @@ public:
     bool wait_for_flags(tcflag_t set, tcflag_t clear, clock::time_point deadline);
     // Bytes typed but not yet read by anybody, whole lines or not.
     int unread_input() const;
+    // Reads and returns those bytes, as the next program on the terminal
+    // (a shell) would get them, once count of them are there or the
+    // deadline comes.
+    std::string take_unread(std::size_t count, clock::time_point deadline);
     // A new window size, as a terminal emulator sets it when its window
     // is resized: the foreground gets SIGWINCH.
     void resize(unsigned short rows, unsigned short columns);

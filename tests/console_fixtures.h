@@ -20,9 +20,13 @@ inline std::string on_screen(const std::string& text) { return programs::with_cr
 
 inline const cases::program_texts* const both[] = {&cases::multiplication, &cases::division};
 
-// The program's path, quoted for a shell.
+// The command that starts the program (its launcher's words, if any, and
+// its path), each word quoted for a shell.
 inline std::string quoted_program(const cases::program_texts& texts) {
-    return "'" + programs::command(texts).back() + "'";
+    std::string quoted;
+    for (const auto& word : programs::command(texts))
+        quoted += (quoted.empty() ? "'" : " '") + word + "'";
+    return quoted;
 }
 
 // The whole transcript that the table gives for this input.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -167,22 +168,23 @@ TEST(Console, DoesNotWaitWhenOutputIsNotTheTerminal) {
 TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
     struct {
         const char* shell;
-        const char* script;  // runs $0 with the fractions from $1
+        const char* script;  // runs the program with the fractions from $in
         bool waits;
     } const runs[] = {
-        {"/bin/sh", "\"$0\" < \"$1\" & wait", false},
-        {"/bin/bash", "\"$0\" < \"$1\" & wait", false},
-        {"/bin/sh", "trap '' INT QUIT; exec \"$0\" < \"$1\"", false},
-        {"/bin/sh", "trap '' INT; exec \"$0\" < \"$1\"", true},
-        {"/bin/sh", "trap '' QUIT; exec \"$0\" < \"$1\"", true},
-        {"/bin/sh", "\"$0\" < \"$1\"; :", true},
+        {"/bin/sh", "\"$@\" < \"$in\" & wait", false},
+        {"/bin/bash", "\"$@\" < \"$in\" & wait", false},
+        {"/bin/sh", "trap '' INT QUIT; exec \"$@\" < \"$in\"", false},
+        {"/bin/sh", "trap '' INT; exec \"$@\" < \"$in\"", true},
+        {"/bin/sh", "trap '' QUIT; exec \"$@\" < \"$in\"", true},
+        {"/bin/sh", "\"$@\" < \"$in\"; :", true},
     };
     const auto& texts = cases::division;
     for (const auto& run : runs) {
         SCOPED_TRACE(std::string(run.shell) + " -c '" + run.script + "'");
         const console::scratch files;
-        const std::vector<std::string> command{run.shell, "-c", run.script,
-                                               programs::command(texts).back(), files.input()};
+        std::vector<std::string> command{run.shell, "-c", std::string("in=$0; ") + run.script,
+                                         files.input()};
+        for (const auto& word : programs::command(texts)) command.push_back(word);
         if (run.waits) {
             waiting_program program(texts, "", texts.farewell, {}, command);
             ASSERT_TRUE(program.keeps_waiting()) << "did not wait for a key";
@@ -201,7 +203,8 @@ TEST(Console, WaitsOnlyWhereTheKeysAreItsOwn) {
 }
 
 // A key that sends several bytes is one press, however they are spaced
-// within 200 ms, and a paste that ends the wait is swallowed whole, as it
+// within 200 ms once its second byte is there (a lone Esc's next byte
+// within 20 ms), and a paste that ends the wait is swallowed whole, as it
 // comes in a burst: none of it is left for the shell to print or run at
 // its prompt.
 TEST(Console, SwallowsAllOfAKeyOrAPaste) {
@@ -216,8 +219,9 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
         {{"\x1bOP"}, 0ms},         // F1
         {{"\x1b[15~"}, 0ms},       // F5
         {{"\xc3\xa9"}, 0ms},       // é in UTF-8
+        {{"\x1bx"}, 0ms},          // Alt+x
         {{"\x1b", "[B"}, 2ms},     // down arrow, split
-        {{"\x1b", "[A"}, 170ms},   // up arrow over a slow link
+        {{"\x1b[", "A"}, 170ms},   // up arrow over a slow link
         {{"\x1b[15", "~"}, 170ms}, // F5, its final byte late
         {{"\x1bO", "P"}, 170ms},   // F1, after SS3
         {{"\xc3", "\xa9"}, 170ms}, // é, its second byte late
@@ -244,7 +248,8 @@ TEST(Console, SwallowsAllOfAKeyOrAPaste) {
 }
 
 // The program is gone soon after the key: a line typed well after it is
-// the shell's, and a held key's repeats cannot keep the program.
+// the shell's, and neither a held key's repeats nor an endless stream
+// keep the program past a second.
 TEST(Console, EndsSoonAfterTheKey) {
     const auto& texts = cases::multiplication;
     {
@@ -261,44 +266,89 @@ TEST(Console, EndsSoonAfterTheKey) {
         }
         EXPECT_EQ(program.terminal.unread_input(), int(later.size())) << "a later line was swallowed";
     }
-    {
+    // After the key, the same byte again and again for 3 s, or until the
+    // program ends. A held key repeats every 30 ms or so, and its repeats
+    // are the shell's; a stream with no pause (a mouse-reporting terminal,
+    // a fast auto-repeat) is a burst, swallowed for a second and no longer.
+    struct {
+        const char* what;
+        std::chrono::milliseconds pace, at_least, under;
+    } const streams[] = {
+        {"a held key", 30ms, 0ms, 2500ms},
+        {"a byte every 5 ms", 5ms, 900ms, 2000ms},
+    };
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.what);
         waiting_program program(texts, "2/3\n3/4\n", texts.farewell);
-        const auto first_key = child::clock::now();
-        // Auto-repeat: a key every 30 ms for 3 s, or until the program ends.
-        while (program.terminal.running() && child::clock::now() < first_key + 3s) {
+        program.terminal.send("k");
+        const auto key = child::clock::now();
+        while (program.terminal.running() && child::clock::now() < key + 3s) {
+            std::this_thread::sleep_for(stream.pace);
             program.terminal.send("k");
-            std::this_thread::sleep_for(30ms);
         }
-        const auto held_for = child::clock::now() - first_key;
+        const auto kept_for = child::clock::now() - key;
         ASSERT_TRUE(program.terminal.wait(in(20s)));
-        EXPECT_LT(held_for, 2500ms) << "a held key kept the program";
+        EXPECT_GE(kept_for, stream.at_least) << "the burst was not swallowed";
+        EXPECT_LT(kept_for, stream.under) << "the stream kept the program";
     }
 }
 
-// Every signal whose default action ends the process ends the wait by
-// that signal, with the last line ended and the terminal put back first:
-// here no shell is there to mend it.
-TEST(Console, EndingSignalsRestoreTheTerminal) {
-    struct {
-        const char* key;  // typed, or nullptr to send the signal directly
-        int sig;
-    } const ways[] = {
-        {"\x03", SIGINT},     {"\x1c", SIGQUIT},  {nullptr, SIGTERM},  {nullptr, SIGHUP},
-        {nullptr, SIGUSR1},   {nullptr, SIGUSR2}, {nullptr, SIGALRM},  {nullptr, SIGPIPE},
-        {nullptr, SIGVTALRM}, {nullptr, SIGPROF}, {nullptr, SIGXCPU},  {nullptr, SIGABRT},
-        {nullptr, SIGSEGV},   {nullptr, SIGTRAP}, {nullptr, SIGRTMIN}, {nullptr, SIGRTMIN + 1},
-        {nullptr, SIGRTMAX},  {nullptr, SIGBUS},  {nullptr, SIGFPE},   {nullptr, SIGILL},
-        {nullptr, SIGSYS},    {nullptr, SIGXFSZ},
-#ifdef SIGPOLL
-        {nullptr, SIGPOLL},
-#endif
-#ifdef SIGPWR
-        {nullptr, SIGPWR},
-#endif
-#ifdef SIGSTKFLT
-        {nullptr, SIGSTKFLT},
-#endif
+// What is typed after the key reaches the shell exactly, whatever came
+// before it: a lone Esc as the key, a paste in pieces, or output held by
+// Ctrl-S while the wait puts the terminal back (the last line is left
+// open, so that ending it has to wait for Ctrl-Q).
+TEST(Console, WhatIsTypedAfterTheKeyIsTheShells) {
+    struct part {
+        std::string bytes;
+        std::chrono::milliseconds then;  // the pause after it
     };
+    // Typed at 40 ms a key, a fast typist's pace.
+    const auto typed = [](const std::string& text) {
+        std::vector<part> keys;
+        for (const char c : text) keys.push_back({std::string(1, c), 40ms});
+        return keys;
+    };
+    const auto with = [](std::vector<part> first, const std::vector<part>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    struct {
+        const char* what;
+        std::vector<part> parts;
+        std::string shell_gets;
+    } const runs[] = {
+        {"Esc, then a command", with({{"\x1b", 40ms}}, typed("echo hello world\n")),
+         "echo hello world\n"},
+        {"a paste in three pieces 5 ms apart, then ok",
+         with({{"x", 5ms}, {"yz", 5ms}, {"w", 100ms}}, typed("ok\n")), "ok\n"},
+        {"Ctrl-S, a key, ls, Ctrl-Q",
+         with(with({{"\x13", 50ms}, {"k", 100ms}}, typed("ls\n")), {{"\x11", 0ms}}), "ls\n"},
+    };
+    const auto& texts = cases::multiplication;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        waiting_program program(texts, "1/0\n", texts.invalid);
+        for (const auto& p : run.parts) {
+            program.terminal.send(p.bytes);
+            std::this_thread::sleep_for(p.then);
+        }
+        const auto end = program.terminal.wait(in(20s));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_EQ(program.terminal.take_unread(run.shell_gets.size(), in(2s)), run.shell_gets);
+        EXPECT_TRUE(child::same_settings(program.before, program.terminal.settings()));
+    }
+}
+
+// A signal that ends the wait: typed, or sent directly.
+struct ending_signal {
+    const char* key;  // typed, or nullptr to send the signal directly
+    int sig;
+};
+
+// Each signal ends the wait by that signal, with the last line ended and
+// the terminal put back first: here no shell is there to mend it.
+void ends_by_each(std::initializer_list<ending_signal> ways) {
     for (const auto& way : ways) {
         for (const auto* texts : both) {
             SCOPED_TRACE(std::string(texts->program) + " " + strsignal(way.sig));
@@ -316,6 +366,41 @@ TEST(Console, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// Every signal whose default action ends the process. Those that dump
+// core, and the highest real-time signal, have tests of their own: an
+// emulator treats them apart (cmake/presets/linux.json says how).
+TEST(Console, EndingSignalsRestoreTheTerminal) {
+    ends_by_each({
+        {"\x03", SIGINT},     {nullptr, SIGTERM},   {nullptr, SIGHUP},       {nullptr, SIGUSR1},
+        {nullptr, SIGUSR2},   {nullptr, SIGALRM},   {nullptr, SIGPIPE},      {nullptr, SIGVTALRM},
+        {nullptr, SIGPROF},   {nullptr, SIGXCPU},   {nullptr, SIGRTMIN},     {nullptr, SIGRTMIN + 1},
+        {nullptr, SIGSYS},    {nullptr, SIGXFSZ},
+#ifdef SIGPOLL
+        {nullptr, SIGPOLL},
+#endif
+#ifdef SIGPWR
+        {nullptr, SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+        {nullptr, SIGSTKFLT},
+#endif
+    });
+}
+
+TEST(Console, SignalsThatDumpCoreRestoreTheTerminal) {
+    ends_by_each({{"\x1c", SIGQUIT},
+                  {nullptr, SIGABRT},
+                  {nullptr, SIGSEGV},
+                  {nullptr, SIGTRAP},
+                  {nullptr, SIGBUS},
+                  {nullptr, SIGFPE},
+                  {nullptr, SIGILL}});
+}
+
+TEST(Console, TheHighestRealTimeSignalRestoresTheTerminal) {
+    ends_by_each({{nullptr, SIGRTMAX}});
+}
+
 // With no job-control shell above it, Ctrl-Z cannot stop the program; the
 // wait goes on in its one-key mode.
 TEST(Console, CtrlZWithNoShellKeepsWaiting) {
@@ -331,8 +416,8 @@ TEST(Console, CtrlZWithNoShellKeepsWaiting) {
 TEST(Console, IgnoredSignalsStayIgnored) {
     const auto& texts = cases::multiplication;
     waiting_program program(texts, "2/3\n3/4\n", texts.farewell, {},
-                            {"/bin/sh", "-c", "trap '' USR1 TERM; exec \"$0\"",
-                             programs::command(texts).back()});
+                            {"/bin/sh", "-c",
+                             "trap '' USR1 TERM; exec " + console::quoted_program(texts)});
     kill(program.terminal.pid(), SIGUSR1);
     kill(program.terminal.pid(), SIGTERM);
     ASSERT_TRUE(program.keeps_waiting()) << "an ignored signal ended the wait";
@@ -439,64 +524,69 @@ TEST(Console, DoesNotWaitWithOutputOnAnotherTerminal) {
         }
         EXPECT_EQ(shown, expected);
     }
+    // Nor on a terminal's controlling side, whose foreground the kernel
+    // reports for the terminal on the other side: what is written there is
+    // that terminal's input, on no screen.
+    for (const auto* texts : both) {
+        SCOPED_TRACE(std::string(texts->program) + " > the controlling side");
+        child::on_terminal program(programs::command(*texts), {}, {.out = other_controller});
+        const termios before = program.settings();
+        program.send("2/3\n3/4\n");
+        const auto end = program.wait(in(20s));
+        ASSERT_TRUE(end) << "waited for a key";
+        EXPECT_EQ(end->exit_status, 0);
+        EXPECT_TRUE(child::same_settings(before, program.settings()));
+        tcflush(other, TCIFLUSH);
+    }
     close(other);
     close(other_controller);
 }
 
-// A read error is on screen, on a line of its own, while the program
-// still waits for the key: someone at the console sees it.
-TEST(Console, ShowsAReadErrorBeforeTheKey) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        const int directory = open("/", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(directory, 0);
-        child::on_terminal program(programs::command(*texts), {}, {.in = directory});
-        close(directory);
-        const std::string message = std::string(texts->program) + ": read error: Is a directory";
-        ASSERT_TRUE(program.read_until(on_screen(message + "\n"), in(20s))) << program.output();
-        EXPECT_NE(program.output().find(on_screen(texts->invalid + "\n" + message + "\n")),
-                  std::string::npos)
-            << testing::PrintToString(program.output());
-        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(program.running()) << "did not wait for a key";
-        const std::size_t before_key = program.output().size();
-        program.send("k");
-        const auto end = program.wait(in(20s));
-        ASSERT_TRUE(end);
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.output().substr(before_key), "") << "the line was ended twice";
-    }
-}
-
-// With standard error in a file, the message is not on screen: the last
-// line stays open through the wait, which ends it once.
-TEST(Console, EndsTheLineOnceWhenTheErrorGoesElsewhere) {
-    for (const auto* texts : both) {
-        SCOPED_TRACE(texts->program);
-        const int directory = open("/", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(directory, 0);
-        std::FILE* errors = std::tmpfile();
-        ASSERT_NE(errors, nullptr);
-        child::on_terminal program(programs::command(*texts), {},
-                                   {.in = directory, .err = fileno(errors)});
-        close(directory);
-        ASSERT_TRUE(program.read_until(on_screen(texts->invalid), in(20s))) << program.output();
-        ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(program.running()) << "did not wait for a key";
-        EXPECT_TRUE(program.output().ends_with(on_screen(texts->invalid)))
-            << testing::PrintToString(program.output());
-        const std::size_t before_key = program.output().size();
-        program.send("k");
-        const auto end = program.wait(in(20s));
-        ASSERT_TRUE(end);
-        EXPECT_EQ(end->exit_status, 1);
-        EXPECT_EQ(program.output().substr(before_key), "\r\n");
-        char message[256] = {};
-        EXPECT_GT(pread(fileno(errors), message, sizeof message - 1, 0), 0);
-        EXPECT_EQ(std::string(message), std::string(texts->program) + ": read error: Is a directory\n");
-        std::fclose(errors);
+// A read error while the program still waits for the key. With standard
+// error on screen, the message is there, on a line of its own, before the
+// key: someone at the console sees it. With standard error in a file, the
+// last line stays open through the wait, which ends it once.
+TEST(Console, ReportsAReadErrorAndEndsTheLineOnce) {
+    struct {
+        const char* what;
+        bool errors_on_screen;
+        const char* after_the_key;  // what the screen shows once the key is pressed
+    } const runs[] = {
+        {"standard error on screen", true, ""},
+        {"standard error in a file", false, "\r\n"},
+    };
+    for (const auto& run : runs) {
+        for (const auto* texts : both) {
+            SCOPED_TRACE(std::string(texts->program) + ", " + run.what);
+            const int directory = open("/", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(directory, 0);
+            std::FILE* errors = std::tmpfile();
+            ASSERT_NE(errors, nullptr);
+            child::on_terminal program(programs::command(*texts), {},
+                                       {.in = directory,
+                                        .err = run.errors_on_screen ? -1 : fileno(errors)});
+            close(directory);
+            const std::string message =
+                std::string(texts->program) + ": read error: Is a directory\n";
+            const std::string shown_at_wait =
+                on_screen(run.errors_on_screen ? texts->invalid + "\n" + message : texts->invalid);
+            ASSERT_TRUE(program.read_until(shown_at_wait, in(20s))) << program.output();
+            ASSERT_TRUE(program.wait_for_flags(0, ICANON | ECHO, in(20s))) << "no one-key mode";
+            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(program.running()) << "did not wait for a key";
+            EXPECT_TRUE(program.output().ends_with(shown_at_wait))
+                << testing::PrintToString(program.output());
+            const std::size_t before_key = program.output().size();
+            program.send("k");
+            const auto end = program.wait(in(20s));
+            ASSERT_TRUE(end);
+            EXPECT_EQ(end->exit_status, 1);
+            EXPECT_EQ(program.output().substr(before_key), run.after_the_key);
+            char written[256] = {};
+            EXPECT_GE(pread(fileno(errors), written, sizeof written - 1, 0), 0);
+            EXPECT_EQ(std::string(written), run.errors_on_screen ? "" : message);
+            std::fclose(errors);
+        }
     }
 }
 

@@ -25,28 +25,30 @@ struct key_waits {
     std::size_t flushed_at_wait = 0;
     bool told_line_open = false;
     const std::size_t* output_size = nullptr;
-} waits;
+};
 
-void stand_in_wait(bool last_line_open) {
+void stand_in_wait(void* context, bool last_line_open) {
+    auto& waits = *static_cast<key_waits*>(context);
     ++waits.count;
     waits.flushed_at_wait = waits.output_size ? *waits.output_size : 0;
     waits.told_line_open = last_line_open;
 }
 
-bool never_a_terminal(std::FILE*) { return false; }
-bool always_a_terminal(std::FILE*) { return true; }
+bool never_a_terminal(void*, std::FILE*) { return false; }
+bool always_a_terminal(void*, std::FILE*) { return true; }
 
 struct run_result {
     int status;
     std::string output;  // empty where the caller brought the output stream
     std::string errors;
     std::string unread;  // what the dialogue left of its input
+    key_waits waits;
 };
 
 // Runs the dialogue on input, with output in memory or, where given, to
 // that stream, and standard error in memory.
 run_result run_in_process(const fraction::fraction_op& op, const std::string& input,
-                          bool (*is_terminal)(std::FILE*) = always_a_terminal,
+                          bool (*is_terminal)(void*, std::FILE*) = always_a_terminal,
                           std::FILE* given_output = nullptr) {
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
@@ -57,11 +59,12 @@ run_result run_in_process(const fraction::fraction_op& op, const std::string& in
     char* error_buffer = nullptr;
     std::size_t error_size = 0;
     std::FILE* err = open_memstream(&error_buffer, &error_size);
-    waits = {};
+    key_waits waits;
     if (!given_output) waits.output_size = &size;
 
     // The dialogue closes its output itself.
-    const int status = fraction::run_dialogue(op, {in, out, err, stand_in_wait, is_terminal});
+    const int status =
+        fraction::run_dialogue(op, {in, out, err, stand_in_wait, is_terminal, &waits});
     waits.output_size = nullptr;
 
     std::string unread;
@@ -69,7 +72,7 @@ run_result run_in_process(const fraction::fraction_op& op, const std::string& in
     std::fclose(err);
     std::fclose(in);
     run_result result{status, buffer ? std::string(buffer, size) : "",
-                      std::string(error_buffer, error_size), unread};
+                      std::string(error_buffer, error_size), unread, waits};
     std::free(buffer);
     std::free(error_buffer);
     return result;
@@ -86,9 +89,9 @@ TEST(Dialogue, WritesTheWholeTranscriptThenWaitsOnce) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, cases::expected_output(c));
         EXPECT_EQ(run.errors, "");
-        EXPECT_EQ(waits.count, 1);
-        EXPECT_EQ(waits.flushed_at_wait, run.output.size()) << "output not flushed before the wait";
-        EXPECT_EQ(waits.told_line_open, !run.output.ends_with("\n"));
+        EXPECT_EQ(run.waits.count, 1);
+        EXPECT_EQ(run.waits.flushed_at_wait, run.output.size()) << "output not flushed before the wait";
+        EXPECT_EQ(run.waits.told_line_open, !run.output.ends_with("\n"));
     }
 }
 
@@ -98,7 +101,7 @@ TEST(Dialogue, DoesNotWaitWhenOutputIsNoTerminal) {
         SCOPED_TRACE(cases::describe(c));
         const run_result run = run_in_process(op_of(*c.texts), c.input, never_a_terminal);
         EXPECT_EQ(run.output, cases::expected_output(c));
-        EXPECT_EQ(waits.count, 0);
+        EXPECT_EQ(run.waits.count, 0);
     }
 }
 

@@ -6,8 +6,10 @@
 # without their blanks, since each formatter lays out tabs and indents its
 # own way.
 # Usage: manual_page_examples_test.sh BUILD_DIR PROGRAM...
-# (exit 77, skipped, where none of the three formatters is installed)
+# (exit 77, skipped, where none of the three formatters is installed,
+# except in CI)
 set -eu
+. "$(dirname "$0")/missing_tool.sh"
 build=$1
 shift
 fail() { echo "manual page examples: $*" >&2; exit 1; }
@@ -24,7 +26,7 @@ formatters=
 command -v man >/dev/null 2>&1 && formatters="$formatters man"
 command -v groff >/dev/null 2>&1 && formatters="$formatters groff"
 command -v mandoc >/dev/null 2>&1 && formatters="$formatters mandoc"
-[ -n "$formatters" ] || { echo "none of man, groff and mandoc is installed"; exit 77; }
+[ -n "$formatters" ] || missing "none of man, groff and mandoc is installed"
 
 for program in "$@"; do
     # The console echoes each answer and its Enter after the prompt.

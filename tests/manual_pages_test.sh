@@ -1,6 +1,8 @@
 #!/bin/sh
 # mandoc's lint must find nothing above style level in the manual pages.
-# Usage: manual_pages_test.sh PAGE...   (exit 77: mandoc is not installed)
+# Usage: manual_pages_test.sh PAGE...
+# (exit 77, skipped, where mandoc is missing, except in CI)
 set -u
-command -v mandoc >/dev/null 2>&1 || { echo "mandoc is not installed"; exit 77; }
+. "$(dirname "$0")/missing_tool.sh"
+command -v mandoc >/dev/null 2>&1 || missing "mandoc is not installed"
 mandoc -T lint -W warning "$@"

@@ -13,21 +13,17 @@
 # (exit 77, skipped, where the tools are missing, except in CI)
 set -eu
 cpack=$1 build=$2 version=$3 arch=$4 release_date=$5 icon_sizes=$6
-missing() {
-    echo "$1 is not installed"
-    [ -n "${CI:-}" ] && [ "$CI" != false ] && exit 1
-    exit 77
-}
+. "$(dirname "$0")/missing_tool.sh"
 # cpack's DEB generator runs file(1) on what it packs; the icon's bitmaps
 # need rsvg-convert at configure time.
 for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian hardening-check desktop-file-validate readelf file rsvg-convert; do
-    command -v "$tool" >/dev/null 2>&1 || missing "$tool"
+    command -v "$tool" >/dev/null 2>&1 || missing "$tool is not installed"
 done
 native=
 [ -n "$arch" ] || { arch=$(dpkg --print-architecture); native=1; }
 # dpkg-shlibdeps reads the Depends off the target's own C library package.
 dpkg-query -W -f='${Status}' "libc6:$arch" 2>/dev/null | grep -q 'install ok installed' ||
-    missing "libc6:$arch (dpkg --add-architecture $arch)"
+    missing "libc6:$arch is not installed (dpkg --add-architecture $arch)"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }

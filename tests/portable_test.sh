@@ -18,11 +18,7 @@ set -eu
 # No controlling terminal, so that the programs' key wait returns at once.
 [ -n "${FRACTION_NO_TERMINAL:-}" ] || FRACTION_NO_TERMINAL=1 exec setsid -w sh "$0" "$@"
 cpack=$1 build=$2 version=$3 processor=$4 launcher=$5 library=$6
-missing() {
-    echo "$1"
-    [ -n "${CI:-}" ] && [ "$CI" != false ] && exit 1
-    exit 77
-}
+. "$(dirname "$0")/missing_tool.sh"
 for tool in readelf hardening-check chroot unshare setsid timeout; do
     command -v "$tool" >/dev/null 2>&1 || missing "$tool is not installed"
 done

@@ -15,7 +15,7 @@ namespace {
 // dialogue: the rounding must not depend on the call staying a call.
 fraction::fraction paired_and_reduced(const fraction::fraction_op& op, fraction::fraction first,
                                       fraction::fraction second) {
-    const auto three = op.pair(first, second);
+    const auto three = op.pair(op.pair_context, first, second);
     return fraction::lowest_terms(three.num, three.dnum);
 }
 

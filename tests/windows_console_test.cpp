@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console_fixtures.h"
 #include "dialogue_cases.h"
 #include "programs.h"
 
@@ -100,6 +101,13 @@ bool screen_shows(child::on_terminal& program, const std::string& text,
     return true;
 }
 
+// Wine's drive Z: is the root of the file system.
+std::string windows_path(std::string unix_path) {
+    for (char& c : unix_path)
+        if (c == '/') c = '\\';
+    return "Z:" + unix_path;
+}
+
 // Where a typed key goes is seen on the screen, with cmd as the one who
 // reads the console after the program: a batch file in a folder of its
 // own, which cmd runs on a terminal the test owns.
@@ -138,12 +146,6 @@ public:
 
 private:
     std::string path() const { return folder_ + "/run.bat"; }
-    // Wine's drive Z: is the root of the file system.
-    static std::string windows_path(std::string unix_path) {
-        for (char& c : unix_path)
-            if (c == '/') c = '\\';
-        return "Z:" + unix_path;
-    }
 
     std::string folder_;
     std::vector<std::string> launcher_;
@@ -280,6 +282,44 @@ TEST(WindowsConsole, WaitsForOneKeyWithOutputOnTheConsole) {
         EXPECT_EQ(after_key.find('z'), std::string::npos) << "the key was echoed";
         EXPECT_NE(program.output().find('\n', before_key), std::string::npos)
             << testing::PrintToString(program.output().substr(before_key));
+    }
+}
+
+// After the key, a stream of console events with no pause, one every
+// 5 ms for 3 s, written into the program's console by a helper beside it:
+// held keys are swallowed for a second and no longer, and mouse or focus
+// events do not keep the program at all.
+TEST(WindowsConsole, EndsSoonAfterTheKeyWhateverEventsFollow) {
+    const std::string helper = programs::setting("FRACTION_CONSOLE_EVENTS", "");
+    ASSERT_FALSE(helper.empty()) << "FRACTION_CONSOLE_EVENTS names no helper";
+    struct {
+        const char* kind;
+        std::chrono::milliseconds at_least, under;  // from the key to "ended"
+    } const runs[] = {
+        {"key", 900ms, 2000ms},
+        {"mouse", 0ms, 700ms},
+        {"focus", 0ms, 700ms},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.kind);
+        const console::scratch files;
+        const std::string trigger = files.folder + "/go";
+        batch_file with_helper(cases::multiplication,
+                               {"start /b \"\" \"" + windows_path(helper) + "\" \"" +
+                                    windows_path(trigger) + "\" " + run.kind,
+                                "%program%", "echo ended"});
+        ASSERT_TRUE(with_helper.made());
+        child::on_terminal program(with_helper.command());
+        answer_the_prompts(program);
+        const std::size_t before_key = program.output().size();
+        std::ofstream(trigger).put('\n');
+        const auto key = child::clock::now();
+        const bool ended = screen_shows(program, "ended", in(30s));
+        const auto kept_for = child::clock::now() - key;
+        std::remove(trigger.c_str());
+        ASSERT_TRUE(ended) << visible(program.output().substr(before_key));
+        EXPECT_GE(kept_for, run.at_least) << "the keys' burst was not swallowed";
+        EXPECT_LT(kept_for, run.under) << "the events kept the program";
     }
 }
 

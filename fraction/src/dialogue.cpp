@@ -90,26 +90,36 @@ public:
             read_failure_.note(errno);
     }
 
-    // Writes the run's last text. It is on screen, and any failure is
-    // reported, before the wait, so that someone at the console sees both
-    // while it lasts. The wait is for someone who reads the result on
-    // screen: output to a file or a pipe ends the run as soon as it is
-    // written.
+    // Writes the run's last text, then the wait and the close, each report
+    // where its reason says:
     int end_with(const char* last_text) {
+        // The text and the flush first: the wait must find the result on
+        // screen, and a write that fails is known before it is reported.
         write(last_text);
         flush();
-        const bool on_screen = io_.is_terminal(io_.out);
+        // The wait is for someone who reads the result on screen: output
+        // to a file or a pipe ends the run as soon as it is written.
+        const bool on_screen = io_.is_terminal(io_.context, io_.out);
         bool line_open = on_screen && !ends_its_line(last_text);
-        // A message on the same screen starts a line of its own.
-        if (line_open && io_.is_terminal(io_.err) && (read_failure_.seen || write_failure_.seen)) {
+        // A message on the same screen starts a line of its own, so the
+        // line is ended here, before the report, and the wait is told so.
+        if (line_open && io_.is_terminal(io_.context, io_.err) &&
+            (read_failure_.seen || write_failure_.seen)) {
             write("\n");
             flush();
             line_open = false;
         }
+        // Before the wait, so that someone at the console sees the failure
+        // while the wait lasts.
         report();
-        if (on_screen) io_.wait_for_key(line_open);
+        if (on_screen) io_.wait_for_key(io_.context, line_open);
+        // After the wait: the dialogue owns the end of out, and output that
+        // never reached its file shows only at the close...
         if (std::fclose(io_.out) != 0) write_failure_.note(errno);
+        // ...so a failure first seen there is reported last; one reported
+        // already is not reported again.
         report();
+        // The status last, from every failure seen on the way.
         return read_failure_.seen || write_failure_.seen ? 1 : 0;
     }
 
@@ -166,7 +176,7 @@ int run_dialogue(const fraction_op& op, const console& io) {
     move_sign_to_numerator(num1, dnum1);
     move_sign_to_numerator(num2, dnum2);
 
-    const fraction combined = op.pair({num1, dnum1}, {num2, dnum2});
+    const fraction combined = op.pair(op.pair_context, {num1, dnum1}, {num2, dnum2});
     const fraction reduced = lowest_terms(combined.num, combined.dnum);
 
     talk.write_result({num1, dnum1}, {num2, dnum2}, combined, reduced);
@@ -174,7 +184,10 @@ int run_dialogue(const fraction_op& op, const console& io) {
 }
 
 int run_dialogue(const fraction_op& op) {
-    return run_dialogue(op, console{stdin, stdout, stderr, wait_for_key, is_terminal});
+    const console process{stdin, stdout, stderr,
+                          [](void*, bool last_line_open) { wait_for_key(last_line_open); },
+                          [](void*, std::FILE* stream) { return is_terminal(stream); }};
+    return run_dialogue(op, process);
 }
 
 }  // namespace fraction

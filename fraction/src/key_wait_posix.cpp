@@ -35,6 +35,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -177,6 +178,14 @@ bool enter_mode() {
 // (continued after a stop that could not be caught), only when the
 // terminal is exactly in the wait's mode: a shell's line editor at its
 // prompt has a one-key mode of its own.
+// Mode on -> handed back, the terminal left as it is: where the shell has
+// reset the terminal there is nothing to put back, and leave_mode() ends
+// here once it has put back what was there.
+void forget_mode() {
+    wait_state.mode_on = 0;
+    unguard_ending_signals();
+}
+
 void leave_mode() {
     shared_state& s = wait_state;
     const int fd = s.tty_fd;
@@ -186,8 +195,7 @@ void leave_mode() {
         const termios back = with_the_wait_changes_undone(now, s.one_key, s.as_found);
         if (!same_mode(back, now)) (void)tcsetattr(fd, TCSANOW, &back);
     }
-    s.mode_on = 0;
-    unguard_ending_signals();
+    forget_mode();
 }
 
 // The shell's notice of a stop or an end, and its prompt, start on a line
@@ -200,8 +208,16 @@ void end_line() {
     if (write(STDOUT_FILENO, "\n", 1) < 0) return;
 }
 
+// The signal's own action again, as the kernel gives it to a process
+// that never changed it.
+void take_default_action(int sig) {
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    (void)sigaction(sig, &by_default, nullptr);
+}
+
 void raise_with_default_action(int sig) {
-    (void)signal(sig, SIG_DFL);
+    take_default_action(sig);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, sig);
@@ -234,9 +250,7 @@ void suspend(int sig, siginfo_t* info, void*) {
         // A stop raised here could come after that fg's SIGCONT, and the
         // job would stay stopped in the foreground. resume() catches it
         // again.
-        struct sigaction by_default {};
-        by_default.sa_handler = SIG_DFL;
-        (void)sigaction(sig, &by_default, nullptr);
+        take_default_action(sig);
         errno = saved_errno;
         return;
     }
@@ -272,8 +286,7 @@ void resume(int) {
         if (!in_foreground(fd)) {
             leave_mode();
         } else if (tcgetattr(fd, &now) != 0 || (now.c_lflag & ICANON) != 0) {
-            s.mode_on = 0;
-            unguard_ending_signals();
+            forget_mode();
         }
     }
     (void)enter_mode();
@@ -387,12 +400,21 @@ void wait_for_key(bool last_line_open) {
     end_line();
 }
 
-// The controlling terminal itself, the one the wait reads: tcgetsid()
-// fails on any other terminal, and a descriptor opened from /dev/tty
-// cannot be told from the terminal behind it by fstat().
+// The controlling terminal itself, the one the wait reads: tcgetpgrp()
+// fails with ENOTTY on any other terminal, and a descriptor opened from
+// /dev/tty cannot be told from the terminal behind it by fstat(). On
+// Linux it answers for a pseudo-terminal's controlling side as well, for
+// the terminal on the other side, so that side (which alone has a
+// TIOCGPTN) is left out: output written there is not on any screen.
+// tcgetsid() would say as much, but qemu-user garbles its answer.
 bool is_terminal(std::FILE* stream) {
-    const pid_t session = tcgetsid(fileno(stream));
-    return session != -1 && session == getsid(0);
+    const int fd = fileno(stream);
+    if (tcgetpgrp(fd) == -1) return false;
+#ifdef TIOCGPTN
+    unsigned int number = 0;
+    if (ioctl(fd, TIOCGPTN, &number) == 0) return false;
+#endif
+    return true;
 }
 
 }  // namespace fraction

@@ -11,6 +11,7 @@
 #include <conio.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,9 @@ namespace {
 // the system timer's tick (about 16 ms) however short it is asked to be,
 // still well below that.
 constexpr std::chrono::milliseconds burst_gap{8};
+// A stream of keys that never pauses (a fast auto-repeat) does not keep
+// the program.
+constexpr std::chrono::milliseconds burst_limit{1000};
 
 // Reads and drops everything in the input buffer now. True when a key
 // event was among it: mouse, focus and window events do not make a burst
@@ -44,15 +48,16 @@ bool drop_pending(HANDLE input) {
 
 // After the key: what came with it, and what follows it with no quiet gap
 // of a burst's length, is a paste that ended the wait and goes with the
-// key. The first quiet gap ends the wait; what is typed after it is the
-// shell's.
+// key. The first quiet gap ends the wait, or a second of keys without
+// one; what is typed after it is the shell's.
 void drop_the_burst(HANDLE input) {
     using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + burst_limit;
     auto quiet_from = clock::now();
     for (;;) {
         if (drop_pending(input)) quiet_from = clock::now();
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(quiet_from + burst_gap - clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min(quiet_from + burst_gap, until) - clock::now());
         if (left.count() <= 0) return;
         // Returns as soon as the buffer holds an event, or when the gap is over.
         if (WaitForSingleObject(input, DWORD(left.count())) == WAIT_FAILED) return;

@@ -14,8 +14,11 @@ struct console {
     std::FILE* err;
     // Called only when out is a terminal; told whether out's last line is
     // still open, which it then ends.
-    void (*wait_for_key)(bool last_line_open);
-    bool (*is_terminal)(std::FILE* stream);
+    void (*wait_for_key)(void* context, bool last_line_open);
+    bool (*is_terminal)(void* context, std::FILE* stream);
+    // Given to both as it is, as fopencookie gives its cookie: whatever a
+    // stand-in needs, so that it needs no global.
+    void* context = nullptr;
 };
 
 // One whole calculation: heading, two prompted fractions, the zero test,

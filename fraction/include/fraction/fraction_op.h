@@ -19,8 +19,11 @@ struct fraction_op {
     const char* underline;
     const char* invalid;
     const char* farewell;
-    fraction (*pair)(fraction first, fraction second);
+    fraction (*pair)(void* context, fraction first, fraction second);
     const char* program;
+    // Given to pair as it is: whatever a wrapped pairing (a test's, say)
+    // needs, so that it needs no global.
+    void* pair_context = nullptr;
 };
 
 }  // namespace fraction

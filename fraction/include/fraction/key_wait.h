@@ -14,8 +14,12 @@ namespace fraction {
 // was typed before the wait began, so neither buffered input nor lines
 // typed ahead can end it. It takes one key: one byte, one UTF-8
 // character, or one escape sequence (ESC and a character, SS3 and a
-// character, or a control sequence up to its final byte), whose bytes may
-// come up to 200 ms apart. A paste that ends the wait is dropped as far as
+// character, or a control sequence up to its final byte). A terminal
+// sends a key's bytes in one write: after a lone ESC, the next byte is
+// part of the key only if it comes within 20 ms, so that Esc and then a
+// command typed at once leave the command whole; once ESC [, ESC O or a
+// UTF-8 lead byte has come, each further byte may come up to 200 ms after
+// the one before, as over a slow link. A paste that ends the wait is dropped as far as
 // it comes as a burst, with the key or a few milliseconds behind it; what
 // is typed after the key, even at 40 ms a key, is the shell's, exactly as
 // typed.
@@ -46,7 +50,8 @@ namespace fraction {
 // On Windows:
 // - It reads the console with _getch (an arrow or another two-code key is
 //   one key) and then drops what is already in the console's input buffer
-//   or follows with gaps under about 8 ms (at most the timer's tick).
+//   or follows with gaps under about 8 ms (at most the timer's tick), for
+//   a second at most; mouse, focus and window events do not make it last.
 // - It waits only when standard output is a console handle: a file, a
 //   pipe or NUL needs no wait. Without a console it returns at once.
 // - A program started with start /b, its output on the console, waits
@@ -69,6 +74,14 @@ namespace fraction {
 //   read x').
 // - After SIGSTOP, which cannot be caught, and then bg, busybox sh's line
 //   editor may take the wait's mode for its own, and keep it.
+// - Under timeout(1) in a script, with output on the terminal, the program
+//   runs in a process group of its own, in the background: the wait's
+//   read stops it until the time is out. Nothing tells this from a job
+//   put in the background on purpose (a subshell's job has its parent in
+//   its group as well), which must stop until fg; timeout --foreground
+//   is the remedy.
+// - Alt+[ and Alt+O send what begins an escape sequence: as the key, they
+//   take a character typed within 200 ms after them.
 void wait_for_key(bool last_line_open);
 
 // True when the stream writes to the console itself: on a POSIX system,
