@@ -10,7 +10,7 @@
 //
 // Every <script> element is hashed, whatever its type: the programs' code
 // waits in elements of type text/plain and runs as a script of the same
-// text once it is picked (program_loader.js), which its hash allows.
+// text once it is picked (program_loader.mjs), which its hash allows.
 const crypto = require('crypto');
 const fs = require('fs');
 

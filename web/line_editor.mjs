@@ -140,12 +140,17 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
     while (line.length && inWord(line[line.length - 1].ch)) eraseLast();
   }
 
-  function reprint() {
-    show(caret(keys.reprint) + '\n');
-    settle('\n');
+  // The line being typed, written out again from where the cursor is.
+  function retype() {
     const again = line;
     line = [];
     for (const entry of again) put(entry.ch);
+  }
+
+  function reprint() {
+    show(caret(keys.reprint) + '\n');
+    settle('\n');
+    retype();
   }
 
   function queue(text) {
@@ -251,9 +256,7 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
       cursor.row = lineStartRow;
       cursor.column = 0;
       show(settled);
-      const again = line;
-      line = [];
-      for (const entry of again) put(entry.ch);
+      retype();
       if (literal) show('^\b');
       return echo;
     },
@@ -279,13 +282,6 @@ export function createLineEditor({ columns = () => 80, widthOf = narrowOrWide } 
     // all it was sent.
     cursorAt(column) {
       cursor.column = column;
-    },
-    reset() {
-      cursor.column = cursor.row = lineStartRow = 0;
-      settled = '';
-      line = [];
-      queued = [];
-      literal = waitingForKey = false;
     },
   };
 }

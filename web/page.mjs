@@ -86,7 +86,6 @@ term.loadAddon(reader);
 let repeated = false;
 screen.addEventListener('keydown', (event) => { repeated = event.repeat; }, true);
 screen.addEventListener('keyup', () => { repeated = false; }, true);
-let termUsed = false;  // anything written to the terminal since the page opened
 
 // The page's state, on body.dataset.state, and the words the line under
 // the terminal says for it:
@@ -163,9 +162,11 @@ function choose() {
 
 // The program comes first and the page's own signs of the run after it,
 // in the same task: the first prompt is written before anything of the
-// page is restyled or laid out again, and a terminal that has shown
-// nothing yet needs no reset.
+// page is restyled or laid out again. Only the screen of a run before this
+// one is reset: the terminal is new, or reset already when the chooser
+// was shown.
 function start(name) {
+  const shownBefore = run !== null;
   const thisRun = new Run(name, term, {
     state: setState,
     output(text) {
@@ -183,8 +184,7 @@ function start(name) {
   });
   replaceRun(thisRun);
   setState('starting');
-  if (termUsed) term.reset();
-  termUsed = true;
+  if (shownBefore) term.reset();
   thisRun.start((options) => loadProgram(name, options));
 }
 

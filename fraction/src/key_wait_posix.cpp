@@ -173,11 +173,6 @@ bool enter_mode() {
     return true;
 }
 
-// Mode on -> handed back or put back. From the foreground, each of the
-// wait's own changes that still holds is undone. From the background
-// (continued after a stop that could not be caught), only when the
-// terminal is exactly in the wait's mode: a shell's line editor at its
-// prompt has a one-key mode of its own.
 // Mode on -> handed back, the terminal left as it is: where the shell has
 // reset the terminal there is nothing to put back, and leave_mode() ends
 // here once it has put back what was there.
@@ -186,6 +181,11 @@ void forget_mode() {
     unguard_ending_signals();
 }
 
+// Mode on -> handed back or put back. From the foreground, each of the
+// wait's own changes that still holds is undone. From the background
+// (continued after a stop that could not be caught), only when the
+// terminal is exactly in the wait's mode: a shell's line editor at its
+// prompt has a one-key mode of its own.
 void leave_mode() {
     shared_state& s = wait_state;
     const int fd = s.tty_fd;
