@@ -109,8 +109,12 @@ test('the status line follows the program: reading a fraction, waiting for a key
   });
 
 // A word of the terminal selected with the mouse (a double click on it),
-// and what the next copy put on the clipboard.
+// and what the next copy put on the clipboard. The program's state can
+// change before the terminal has drawn what the program wrote, so the
+// word is waited for on screen first.
 async function selectWord(page, text) {
+  await page.waitForFunction((word) => [...document.querySelectorAll('.xterm-rows > div')]
+    .some((r) => r.textContent.replace(/\u00a0/g, ' ').includes(word)), within, text);
   const { x, y } = await page.evaluate((word) => {
     window.copied = null;
     window.addEventListener('copy', (event) => { window.copied = event.clipboardData.getData('text/plain'); });

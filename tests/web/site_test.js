@@ -222,7 +222,9 @@ test('the policy refuses a request to another origin, and the page raises no vio
     const page = await visit(t, server.url + '#fraction-division');
     assert.equal(await settled(page), 'reading');
     // The rules the terminal measures and writes itself are in force: its
-    // cells are laid out as blocks of the height it measured.
+    // cells are laid out as blocks of the height it measured (once it has
+    // drawn the prompt, which can come after the state changed).
+    await page.waitForFunction(() => document.querySelector('.xterm-rows span'), within);
     assert.equal(await page.$eval('.xterm-rows span', (span) => getComputedStyle(span).display), 'inline-block');
     const target = elsewhere.url + 'manifest.webmanifest';
     const refused = await page.evaluate(async (url) => {
