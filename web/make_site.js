@@ -4,34 +4,28 @@
 // the page as index.html, with its manifest, icons and service worker
 // beside it, and the same folder as one reproducible .zip.
 //
-// node make_site.js SITE ZIP VERSION SECONDS PAGE PAGE_CSS WORKER ICON_SVG ICON_PNG...
+// node make_site.js SITE ZIP VERSION SECONDS PAGE BACKGROUND WORKER ICON_SVG ICON...
 //
-// PAGE is the page before its content policy, WORKER the service worker
-// with its version and files to fill in, SECONDS the time every entry of
-// the .zip carries. Each ICON_PNG is named NAME-SIZE.png, or
-// NAME-maskable-SIZE.png for the one drawn to the edges.
+// PAGE is the page before its content policy, BACKGROUND its background
+// colour, WORKER the service worker with its version and files to fill
+// in, SECONDS the time every entry of the .zip carries. Each ICON is
+// SIZE=PNG, or maskable-SIZE=PNG for the one drawn to the edges; the site
+// names it icon-SIZE.png or icon-maskable-SIZE.png.
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { withContentPolicy } = require('./content_policy.js');
 const { zipFolder } = require('./zip_folder.js');
 
-const [site, zip, version, seconds, pageFile, pageCss, worker, svg, ...pngs] = process.argv.slice(2);
+const [site, zip, version, seconds, pageFile, background, worker, svg, ...pngs] = process.argv.slice(2);
 const read = (file) => fs.readFileSync(file, 'utf8');
 
-// The page's own colours, as its styles name them.
-function colour(name) {
-  const found = read(pageCss).match(new RegExp(`--${name}:\\s*(#[0-9a-fA-F]{3,8})\\s*;`));
-  if (!found) throw new Error(`${pageCss}: no --${name} colour`);
-  return found[1];
-}
-
 const svgName = path.basename(svg);
-const icons = pngs.map((file) => {
-  const name = path.basename(file);
-  const found = name.match(/-(maskable-)?(\d+)\.png$/);
-  if (!found) throw new Error(`${file}: not named for its size`);
-  return { file, name, sizes: `${found[2]}x${found[2]}`, purpose: found[1] ? 'maskable' : 'any' };
+const icons = pngs.map((icon) => {
+  const found = icon.match(/^(maskable-)?(\d+)=(.+)$/);
+  if (!found) throw new Error(`${icon}: not SIZE=PNG or maskable-SIZE=PNG`);
+  const [, maskable, size, file] = found;
+  return { file, name: `icon-${maskable || ''}${size}.png`, sizes: `${size}x${size}`, purpose: maskable ? 'maskable' : 'any' };
 });
 const touchIcon = icons.find((icon) => icon.purpose === 'maskable');
 if (!touchIcon) throw new Error('no icon drawn to the edges');
@@ -46,8 +40,8 @@ const manifest = {
   start_url: './',
   scope: './',
   display: 'standalone',
-  theme_color: colour('background'),
-  background_color: colour('background'),
+  theme_color: background,
+  background_color: background,
   icons: [
     ...icons.map(({ name, sizes, purpose }) => ({ src: name, sizes, type: 'image/png', purpose })),
     { src: svgName, sizes: 'any', type: 'image/svg+xml', purpose: 'any' },

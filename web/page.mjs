@@ -25,7 +25,8 @@ const again = document.getElementById('again');
 const choices = document.querySelectorAll('button.program');
 const chooserStatus = status.textContent;
 const chooserTitle = document.title;
-const answer = createAnswerCard(document.getElementById('answer'));
+const answerCard = document.getElementById('answer');
+const answer = createAnswerCard(answerCard);
 const fit = createFit(screen, main);
 
 const term = new Terminal(terminalOptions(fit.initial()));
@@ -35,7 +36,6 @@ term.textarea.setAttribute('aria-describedby', 'terminal-help');
 
 // What must be seen whole: once the answer has come, the answer; once the
 // run is over, the line that says so and its button first.
-const answerCard = document.getElementById('answer');
 const end = document.getElementById('end');
 const fitting = fit.follow(() => body.dataset.state !== 'choosing', () => {
   const shown = answerCard.hidden ? [] : [answerCard];

@@ -7,41 +7,33 @@ if(NOT RSVG_CONVERT)
 endif()
 set(site ${PROJECT_BINARY_DIR}/site)
 set(site_zip ${PROJECT_BINARY_DIR}/fraction-calculators-${PROJECT_VERSION}-web.zip)
-set(icon_svg ${fraction_icon_svg})
-set(icons_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
-
-# The maskable icon is cropped to a shape of each launcher's choosing, so
-# it is drawn to the edges, on the page's own background colour.
-set(site_icons)
-foreach(icon icon-192 icon-512 icon-maskable-512)
-    string(REGEX MATCH "[0-9]+$" size ${icon})
-    set(background)
-    if(icon MATCHES "maskable")
-        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/page.css background REGEX "--background:")
-        string(REGEX MATCH "#[0-9a-fA-F]+" background "${background}")
-        set(background --background-color=${background})
-    endif()
-    add_custom_command(OUTPUT ${icons_dir}/${icon}.png
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${icons_dir}
-        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} ${background}
-            --output=${icons_dir}/${icon}.png ${icon_svg}
-        DEPENDS ${icon_svg} ${CMAKE_CURRENT_SOURCE_DIR}/page.css
-        VERBATIM)
-    list(APPEND site_icons ${icons_dir}/${icon}.png)
-endforeach()
+# The page's own background colour, read once: the site's theme, and what
+# the maskable icon is drawn on. That icon is cropped to a shape of each
+# launcher's choosing, so it is drawn to the edges.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/page.css)
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/page.css background REGEX "^[ \t]*--background:")
+string(REGEX MATCH "#[0-9a-fA-F]+" page_background "${background}")
+if(NOT page_background)
+    message(FATAL_ERROR "web/page.css names no --background colour")
+endif()
+fraction_icon_png(192 icon_192)
+fraction_icon_png(512 icon_512)
+fraction_icon_png(512 icon_maskable_512 BACKGROUND ${page_background})
+# Each as the site names it.
+set(site_icons 192=${icon_192} 512=${icon_512} maskable-512=${icon_maskable_512})
 
 # Without git and without SOURCE_DATE_EPOCH, the .zip carries the build's time.
 set(site_date "${fraction_source_date}")
 if(site_date STREQUAL "")
     string(TIMESTAMP site_date "%s" UTC)
 endif()
-set(site_sources make_site.js content_policy.js zip_folder.js service_worker.js page.css)
+set(site_sources make_site.js content_policy.js zip_folder.js service_worker.js)
 list(TRANSFORM site_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${site}/index.html ${site_zip}
     COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/make_site.js ${site} ${site_zip}
-        ${PROJECT_VERSION} ${site_date} ${page_draft} ${CMAKE_CURRENT_SOURCE_DIR}/page.css
-        ${CMAKE_CURRENT_SOURCE_DIR}/service_worker.js ${icon_svg} ${site_icons}
-    DEPENDS ${page} ${site_sources} ${icon_svg} ${site_icons}
+        ${PROJECT_VERSION} ${site_date} ${page_draft} ${page_background}
+        ${CMAKE_CURRENT_SOURCE_DIR}/service_worker.js ${fraction_icon_svg} ${site_icons}
+    DEPENDS ${page} ${site_sources} ${fraction_icon_svg} ${icon_192} ${icon_512} ${icon_maskable_512}
     COMMENT "Writing the site and its archive"
     VERBATIM)
 add_custom_target(web-site ALL DEPENDS ${site}/index.html ${site_zip})

@@ -57,10 +57,7 @@ constexpr auto burst_limit = 1000ms;
 class key_so_far {
 public:
     // How long the key's next byte may take after the last one.
-    clock::duration gap() const {
-        if (part_ == part::after_escape) return escape_gap;
-        return key_gap;
-    }
+    clock::duration gap() const { return part_ == part::after_escape ? escape_gap : key_gap; }
 
     // Takes the key's next byte; true once the key is whole.
     bool whole_with(unsigned char byte) {

@@ -14,10 +14,10 @@ namespace fraction {
 // (ESC [) up to its final byte. The byte after a lone ESC belongs to the
 // key only if it comes within 20 ms, as the bytes of one write do; every
 // later byte of a key still unfinished may come up to 200 ms after the
-// one before it. After the key, only a burst
-// is read: bytes that are there with it, or that follow within a few
-// milliseconds, as a paste does; whatever comes later (a command typed
-// next, a held key's repeats) is left on the terminal for the shell.
+// one before it. After the key, only a burst is read: bytes that are
+// there with it, or that follow within a few milliseconds, as a paste
+// does; whatever comes later (a command typed next, a held key's repeats)
+// is left on the terminal for the shell.
 //
 // The first byte is taken by a blocking read, so that from the background
 // the kernel stops the process, as it stops any reader of the terminal.

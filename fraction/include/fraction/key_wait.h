@@ -19,10 +19,10 @@ namespace fraction {
 // part of the key only if it comes within 20 ms, so that Esc and then a
 // command typed at once leave the command whole; once ESC [, ESC O or a
 // UTF-8 lead byte has come, each further byte may come up to 200 ms after
-// the one before, as over a slow link. A paste that ends the wait is dropped as far as
-// it comes as a burst, with the key or a few milliseconds behind it; what
-// is typed after the key, even at 40 ms a key, is the shell's, exactly as
-// typed.
+// the one before, as over a slow link. A paste that ends the wait is
+// dropped as far as it comes as a burst, with the key or a few
+// milliseconds behind it; what is typed after the key, even at 40 ms a
+// key, is the shell's, exactly as typed.
 //
 // When last_line_open is true, standard output's last line has no end
 // yet: the wait ends it, once, before it hands the console back (on a
