@@ -469,6 +469,10 @@ TEST(Console, PutsBackEachSettingOnItsOwn) {
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
         waiting_program program(texts, "2/3\n3/4\n", texts.farewell, {}, {}, min_5_time_3);
+        // The wait reads its mode back just after setting it, to know
+        // which of its changes the driver made: a change of ours before
+        // that reading would count as the wait's own.
+        std::this_thread::sleep_for(100ms);
         termios changed = program.terminal.settings();
         run.made(changed);
         program.terminal.set_settings(changed);
